@@ -1,0 +1,20 @@
+#pragma once
+// Right-hand side of the column equations.
+#include "model/column.h"
+#include "solvers/rhs.h"
+
+namespace batchrect {
+
+void DUREKT02(const double& T, const double* Y, double* F, Column& col);
+
+// The column equations as the integrator sees them.
+class ColumnRhs : public Rhs {
+ public:
+  explicit ColumnRhs(Column& col) : col_(col) {}
+  void operator()(const double& x, const double* y, double* f) override { DUREKT02(x, y, f, col_); }
+
+ private:
+  Column& col_;
+};
+
+}  // namespace batchrect

@@ -1,0 +1,77 @@
+#pragma once
+// Numbered channels: the console, text files written record by record, and text files read free-form.
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "textio/value.h"
+
+namespace batchrect::textio {
+
+// Anything that takes finished records: a channel, or a capture in a test.
+class RecordSink {
+ public:
+  virtual ~RecordSink() = default;
+  virtual void put_record(std::string_view record) = 0;
+};
+
+// An output channel. Files get CR LF after every record; the console gets LF.
+// Opening allocates; writing a record does not.
+class OutChannel : public RecordSink {
+ public:
+  explicit OutChannel(int unit) : unit_(unit) {}
+  ~OutChannel() override;
+  OutChannel(const OutChannel&) = delete;
+  OutChannel& operator=(const OutChannel&) = delete;
+
+  void open_console();                     // standard output
+  void open_replace(std::string_view name);  // created or emptied; IoError(OpenFailure)
+  void open_append(std::string_view name);   // created when absent; IoError(OpenFailure)
+  void put_record(std::string_view record) override;  // IoError(WriteError)
+  void flush();
+  void close();                            // flushes; IoError(WriteError) when that fails
+  bool is_open() const { return file_ != nullptr; }
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  int unit_;
+  std::FILE* file_ = nullptr;
+  bool console_ = false;
+  std::string name_;
+  char buffer_[1 << 16];
+};
+
+// An input channel read by free-form read statements.
+class InChannel {
+ public:
+  explicit InChannel(int unit) : unit_(unit) {}
+  ~InChannel();
+  InChannel(const InChannel&) = delete;
+  InChannel& operator=(const InChannel&) = delete;
+
+  // Opens an existing file; IoError(NotFound) when there is none (or it is a folder).
+  void open_existing(std::string_view name);
+  // Returns false instead of throwing when the file cannot be opened.
+  bool try_open_existing(std::string_view name);
+  // One free-form read statement: starts at the next record, reads as many records
+  // as the list needs, skips the rest of the last one. IoError on failure.
+  void read_free(const Target* targets, std::size_t n);
+  void read_free(std::initializer_list<Target> targets) { read_free(targets.begin(), targets.size()); }
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  bool next_record(std::string& line);  // false at end of file; strips LF and CR LF
+  int unit_;
+  std::FILE* file_ = nullptr;
+  std::string name_;
+};
+
+// Whether a file of this name exists.
+bool file_exists(std::string_view name);
+
+}  // namespace batchrect::textio
