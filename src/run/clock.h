@@ -1,0 +1,9 @@
+#pragma once
+// The local clock: hours, minutes and seconds.
+#include "run/run_state.h"
+
+namespace batchrect {
+
+ClockTime read_clock();
+
+}  // namespace batchrect

@@ -1,0 +1,80 @@
+#include "run/run.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "chart/bitmap.h"
+#include "chart/palette.h"
+#include "run/clock.h"
+#include "run/end_of_calculation.h"
+#include "run/initial_state.h"
+#include "run/run_errors.h"
+#include "run/task_file.h"
+#include "run/time_loop.h"
+#include "textio/io_error.h"
+#include "textio/stop.h"
+#include "textio/write.h"
+
+namespace batchrect {
+
+using textio::Value;
+
+textio::Name20 task_file_name(int argc, char** argv) {
+  std::string_view arg = argc > 1 && argv[1] != nullptr ? std::string_view(argv[1]) : std::string_view();
+  textio::Name20 name = textio::make_name20(arg);
+  if (textio::trimmed(name).find_first_not_of(' ') == std::string_view::npos) {
+    name = textio::make_name20("task06.txt");
+  }
+  return name;
+}
+
+namespace {
+
+void start_up(Run& run, int argc, char** argv) {
+  textio::write_free(run.console, {Value::T("BATCH RECTIFICATION OF A TEN-COMPONENT MIXTURE")});
+  PALIT(run.PAL);
+  init_head(run.HEAD);
+  for (std::int16_t& c : run.ICOL) c = 255;
+
+  const textio::Name20 name = task_file_name(argc, argv);
+  if (!run.task.try_open_existing(textio::trimmed(name))) {
+    stop_with(run, RunError::TaskFileOpen, {Value::T(std::string_view(name.data(), name.size()))});
+  }
+  read_task_header(run);
+  run.NPT = 0;
+  std::memset(run.MDAT, 0, sizeof run.MDAT);
+  run.start_time = read_clock();
+}
+
+void normal_end(Run& run) {
+  run.end_time = read_clock();
+  const ClockTime& b = run.start_time;
+  const ClockTime& e = run.end_time;
+  textio::write_free(run.console, {Value::T(" TIME PROGRAM BEGIN "), Value::I2(b.hours), Value::I2(b.minutes),
+                                   Value::I2(b.seconds)});
+  textio::write_free(run.console, {Value::T(" TIME PROGRAM END   "), Value::I2(e.hours), Value::I2(e.minutes),
+                                   Value::I2(e.seconds)});
+}
+
+}  // namespace
+
+void run_program(Run& run, int argc, char** argv) {
+  run.console.open_console();
+  try {
+    start_up(run, argc, argv);
+    for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
+      read_calculation_block(run, ICALC);
+      load_initial_state(run);
+      run_time_loop(run);
+      finish_calculation(run);
+    }
+    normal_end(run);
+  } catch (const RunStop& stop) {
+    if (stop.has_text()) run.console.put_record(stop.text());
+  } catch (const textio::IoError& error) {
+    run.console.put_record(std::string("severe: ") + error.what());
+  }
+  run.console.flush();
+}
+
+}  // namespace batchrect

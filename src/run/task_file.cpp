@@ -1,0 +1,73 @@
+#include "run/task_file.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "run/run_errors.h"
+#include "run/run_modes.h"
+#include "textio/write.h"
+
+namespace batchrect {
+
+using textio::Target;
+using textio::Value;
+
+void read_task_header(Run& run) {
+  run.task.read_free({Target::I4(run.NTAR), Target::R8(run.LZ), Target::I2(run.NCALC),
+                      Target::I1(run.MODE), Target::L(run.NEWCHART)});
+  // MTAR = NTAR + 1, formed without overflow for any NTAR that fits its field.
+  const std::int64_t mtar = static_cast<std::int64_t>(run.NTAR) + 1;
+  run.MTAR = mtar > MAXTAR + 1 ? MAXTAR + 1 : static_cast<int>(mtar < 0 ? 0 : mtar);
+  if (grey_temperature(run.MODE)) run.ICOL[10] = 252;
+  if (run.NCALC <= 0 || run.LZ < 0.0 || mtar < 2) stop_with(run, RunError::FirstLine);
+
+  // The column equations need a tray between cube and receiver and a hold-up on it,
+  // and the model holds at most 100 stages: refuse anything else before integrating.
+  if (mtar > MAXTAR) stop_with(run, RunError::TooManyStages, {Value::I4(run.NTAR)});
+  if (mtar < 3) stop_with(run, RunError::NoTray, {Value::I4(static_cast<std::int32_t>(mtar))});
+  if (!(run.LZ > 0.0)) stop_with(run, RunError::NoHoldUp, {Value::R8(run.LZ)});
+}
+
+void read_calculation_block(Run& run, int ICALC) {
+  Calculation& c = run.calc;
+  c.ICALC = ICALC;
+  c.TCUR = 0.0;
+  if (run.NEWCHART) {
+    run.NPT = 0;
+    std::memset(run.MDAT, 0, sizeof run.MDAT);
+  }
+
+  run.task.read_free({Target::R8(c.TEND), Target::I4(c.NSTEP), Target::L(c.FRESH)});
+  if (c.TEND < 0.0 || c.NSTEP <= 0) stop_with(run, RunError::TimeOrIntervals);
+  if (static_cast<std::int64_t>(run.NPT) + c.NSTEP > MAXPT) {
+    stop_with(run, RunError::ChartCapacity, {Value::I2(run.NPT)});
+  }
+
+  run.task.read_free({Target::R8(c.QP), Target::R8(c.FL), Target::L(c.EMPTYLD)});
+  if (!(c.FL <= c.QP)) stop_with(run, RunError::RefluxAboveVapour, {Value::R8(c.QP), Value::R8(c.FL)});
+
+  // Distillate is drawn when the rate, in single precision, reaches 0.02 g/min.
+  c.DRATE = static_cast<float>(c.QP - c.FL);
+  c.REFLCHART = false;
+  if (c.DRATE < 0.02f) {
+    c.DRAWON = false;
+    if (charts_at_total_reflux(run.MODE)) c.REFLCHART = true;
+  } else {
+    c.DRAWON = true;
+  }
+
+  run.task.read_free({Target::T(c.CONC_IN), Target::T(c.CONC_OUT), Target::T(c.REP_FILE),
+                      Target::T(c.BMP_FILE)});
+  c.REPEXIST = textio::file_exists(textio::trimmed(c.REP_FILE));
+  if (echoes_file_names(run.MODE)) {
+    textio::write_free(run.console, {Value::T(" INPUT CONC_FILE ,OUTPUT CONC_FILE, REP_FILE, BMP_FILE")});
+    auto name = [](const textio::Name20& n) { return Value::T(std::string_view(n.data(), n.size())); };
+    textio::write_free(run.console, {name(c.CONC_IN), name(c.CONC_OUT), name(c.REP_FILE), name(c.BMP_FILE)});
+  }
+
+  for (int i = 0; i < NKOMP; ++i) {
+    run.task.read_free({Target::R4(c.COEF[i]), Target::I2(run.ICOL[i])});
+  }
+}
+
+}  // namespace batchrect

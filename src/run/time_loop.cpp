@@ -1,0 +1,87 @@
+#include "run/time_loop.h"
+
+#include "model/components.h"
+#include "model/conversions.h"
+#include "model/durekt02.h"
+#include "model/equilibrium.h"
+#include "run/run_modes.h"
+#include "solvers/d02paf.h"
+#include "textio/write.h"
+
+namespace batchrect {
+
+using textio::Value;
+
+namespace {
+
+constexpr double TOL = 1.0e-5;
+constexpr int KDENS = 3;       // the component whose percentage selects the density
+constexpr std::int16_t SCALE = 4;  // chart units per percent and per degree
+
+// Records of one interval: amounts and top-tray temperature, then the cube, the
+// receiver and the top tray's vapour, on the console and in the report.
+void write_interval_records(Run& run, double WKUB, double WCOL) {
+  Calculation& c = run.calc;
+  const Column& col = run.column;
+  const RecordLayouts& L = run.layouts;
+  const int MTAR = run.MTAR;
+  const double kg = 0.001f;
+  const double ttop = col.TBOIL[MTAR - 2] - static_cast<double>(273.15f);
+  const double time = static_cast<double>(c.TPROC) + c.TCUR;
+
+  textio::write_layout(run.console, L.interval_console,
+                       {Value::R8(time), Value::R8(WKUB), Value::R8(WCOL), Value::R8(ttop), Value::I4(c.ICALC)});
+  const double RHOKUB = density_of(c.CONC[KDENS - 1]);
+  const double RHOCOL = density_of(c.CONC[(MTAR - 1) * NKOMP + KDENS - 1]);
+  textio::write_layout(run.report, L.interval_report,
+                       {Value::R8(time), Value::R8(WKUB * kg), Value::R8(WCOL * kg),
+                        Value::R8(WKUB * kg / RHOKUB), Value::R8(WCOL * kg / RHOCOL), Value::R8(ttop)});
+
+  const double* cube = c.CONC;
+  const double* receiver = c.CONC + (MTAR - 1) * NKOMP;
+  textio::write_layout(run.console, L.composition, cube, NKOMP);
+  textio::write_layout(run.report, L.composition, cube, NKOMP);
+  textio::write_layout(run.report, L.composition, receiver, NKOMP);
+  textio::write_layout(run.console, L.composition, receiver, NKOMP);
+
+  AZPCONC(col.YVAP, c.CONC, AZPC, NKOMP, MTAR, KBASE);
+  const double* top_vapour = c.CONC + (MTAR - 2) * NKOMP;
+  textio::write_layout(run.console, L.composition, top_vapour, NKOMP);
+  textio::write_layout(run.report, L.composition, top_vapour, NKOMP);
+}
+
+}  // namespace
+
+void run_time_loop(Run& run) {
+  Calculation& c = run.calc;
+  Column& col = run.column;
+  IntegratorArrays& ia = run.integrator;
+  ColumnRhs rhs(col);
+  const int MTAR = run.MTAR;
+  const int N = MTAR * NKOMP;
+  const double D = c.QP - c.FL;
+
+  double interval_end = c.TCUR;
+  for (std::int32_t k = 1; k <= c.NSTEP; ++k) {
+    AZPCONC(c.Y, c.CONC, AZPC, NKOMP, MTAR, KBASE);
+    const double WKUB = col.LKUB - D * interval_end;
+    const double WCOL = col.LD + D * c.TCUR;
+    write_interval_records(run, WKUB, WCOL);
+
+    interval_end += c.HSTEP;
+    // An interval of zero length is not integrated: going from 0 to 0 would leave the
+    // integrator in a state that refuses every later call of the run.
+    if (interval_end != c.TCUR) {
+      D02PAF(c.TCUR, interval_end, N, c.Y, ia.CTRL, TOL, rhs, ia.REQ, ia.STEPC, ia.STATS, ia.W, N, 7,
+             ia.state);
+    }
+
+    const bool vapour = charts_top_vapour(run.MODE);
+    AZPCONC1(vapour ? col.YVAP : c.Y, c.CPLOT, AZPC, c.COEF, NKOMP, MTAR, SCALE, run.NPT, KBASE,
+             run.MDAT, static_cast<std::int16_t>(vapour ? MTAR - 2 : MTAR - 1), c.DRAWON, c.REFLCHART,
+             col.TBOIL);
+  }
+  c.TLAST = interval_end;
+}
+
+}  // namespace batchrect
