@@ -1,0 +1,61 @@
+// Right-hand side of the column equations: dx/dt of every stage and component.
+#include "model/durekt02.h"
+
+#include "model/equilibrium.h"
+
+namespace batchrect {
+
+// x(j,i) is Y[(j-1)*NKOMP + i-1] and y(j,i) the equilibrium vapour YVAP at the
+// same index (stages and components count from 1). The distillate flow
+// D = QP - FL is written out as (QP - FL) at every use, in the order below.
+void DUREKT02(const double& T, const double* Y, double* F, Column& col) {
+  RAVID02(Y, col);
+
+  const double QP = col.QP;
+  const double FL = col.FL;
+  const int MTAR = col.MTAR;
+  const double* x = Y;
+  const double* y = col.YVAP;
+
+  // Cube (stage 1): liquid from the lowest tray in, its own vapour out, and an
+  // amount that shrinks by the distillate drawn.
+  for (int i = 0; i < NKOMP; ++i) {
+    const double a = FL * x[NKOMP + i];
+    const double b = (QP - FL) * x[i] + a;
+    const double c = b - QP * y[i];
+    const double d = col.LKUB - (QP - FL) * T;
+    F[i] = c / d;
+  }
+
+  // Trays 2..MTAR-2: vapour from the stage below, liquid from the stage above.
+  for (int j = 2; j <= MTAR - 2; ++j) {
+    const int o = (j - 1) * NKOMP;
+    for (int i = 0; i < NKOMP; ++i) {
+      const int k = o + i;
+      const double a = (x[k + NKOMP] - x[k]) * FL;
+      F[k] = ((y[k - NKOMP] - y[k]) * QP + a) / col.LZ;
+    }
+  }
+
+  // Top tray MTAR-1: its reflux has the composition of its own vapour.
+  {
+    const int o = (MTAR - 2) * NKOMP;
+    for (int i = 0; i < NKOMP; ++i) {
+      const int k = o + i;
+      const double a = (y[k] - x[k]) * FL;
+      F[k] = ((y[k - NKOMP] - y[k]) * QP + a) / col.LZ;
+    }
+  }
+
+  // Receiver MTAR: distillate of the top tray's vapour composition flows in.
+  {
+    const int o = (MTAR - 1) * NKOMP;
+    for (int i = 0; i < NKOMP; ++i) {
+      const int k = o + i;
+      const double e = (y[k - NKOMP] - x[k]) * (QP - FL);
+      F[k] = e / ((QP - FL) * T + col.LD);
+    }
+  }
+}
+
+}  // namespace batchrect
