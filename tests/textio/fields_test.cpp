@@ -1,0 +1,94 @@
+// Iw, Fw.d and Ew.d fields, one value in a one-field layout.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "textio/write.h"
+
+namespace batchrect::textio {
+namespace {
+
+using testing::Capture;
+
+struct FieldCase {
+  const char* layout;
+  Value value;
+  const char* expected;
+};
+
+class OneField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(OneField, PrintsAsExpected) {
+  const FieldCase& c = GetParam();
+  Capture out;
+  write_layout(out, Layout(c.layout), {c.value});
+  ASSERT_EQ(out.records.size(), 1u);
+  EXPECT_EQ(out.records[0], c.expected) << c.layout;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Integers, OneField,
+    ::testing::Values(FieldCase{"(I4)", Value::I4(-12), " -12"},
+                      FieldCase{"(I3)", Value::I4(0), "  0"},
+                      FieldCase{"(I3)", Value::I2(-99), "-99"},
+                      FieldCase{"(I2)", Value::I4(100), "**"},
+                      FieldCase{"(I2)", Value::I1(-10), "**"},
+                      FieldCase{"(I11)", Value::I4(-2147483647 - 1), "-2147483648"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixed, OneField,
+    ::testing::Values(FieldCase{"(F5.2)", Value::R8(100.0), "*****"},
+                      FieldCase{"(F6.2)", Value::R8(100.0), "100.00"},
+                      FieldCase{"(F8.4)", Value::R8(4.952), "  4.9520"},
+                      FieldCase{"(F10.2)", Value::R8(0.0), "      0.00"},
+                      FieldCase{"(F5.2)", Value::R8(-0.0), " 0.00"},
+                      FieldCase{"(F5.2)", Value::R8(-0.001), "-0.00"},
+                      FieldCase{"(F5.2)", Value::R8(-0.5), "-0.50"},
+                      FieldCase{"(F4.2)", Value::R8(-0.5), "-.50"},
+                      FieldCase{"(F3.2)", Value::R8(0.5), ".50"},
+                      FieldCase{"(F3.2)", Value::R8(-0.5), "***"},
+                      FieldCase{"(F5.2)", Value::R8(0.125), " 0.12"},   // exact half: to even
+                      FieldCase{"(F5.2)", Value::R8(0.375), " 0.38"},
+                      FieldCase{"(F4.1)", Value::R8(0.35), " 0.3"},      // binary value lies below the half
+                      FieldCase{"(F8.2)", Value::R8(-273.1499938964844), " -273.15"},
+                      FieldCase{"(F4.0)", Value::R8(2.5), "  2."},
+                      FieldCase{"(F12.4)", Value::R4(1260.0001f), "   1260.0001"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Exponent, OneField,
+    ::testing::Values(FieldCase{"(E14.8)", Value::R8(0.5), "0.50000000E+00"},
+                      FieldCase{"(E14.8)", Value::R8(-0.5), "-.50000000E+00"},
+                      FieldCase{"(E13.5)", Value::R8(12.5), "  0.12500E+02"},
+                      FieldCase{"(E14.8)", Value::R8(0.99999999999), "0.10000000E+01"},
+                      FieldCase{"(E14.8)", Value::R8(0.0), "0.00000000E+00"},
+                      FieldCase{"(E14.8)", Value::R8(-0.0), "0.00000000E+00"},
+                      FieldCase{"(E14.8)", Value::R8(99.998), "0.99998000E+02"},
+                      FieldCase{"(E14.8)", Value::R8(1.2345678e-100), "0.12345678E-99"},
+                      FieldCase{"(E14.8)", Value::R8(1.2345678e-101), "0.12345678-100"},
+                      FieldCase{"(E14.8)", Value::R8(-1.2345678e-101), "-.12345678-100"},
+                      FieldCase{"(E10.3)", Value::R8(1.0e99), " 0.100+100"},
+                      FieldCase{"(E10.3)", Value::R8(9.9999e98), " 0.100+100"},
+                      FieldCase{"(E10.2)", Value::R8(0.125), "  0.12E+00"},  // exact half: to even
+                      FieldCase{"(E6.1)", Value::R8(0.5), ".5E+00"},
+                      FieldCase{"(E5.1)", Value::R8(0.5), "*****"},
+                      FieldCase{"(1PE11.4)", Value::R8(12.5), " 1.2500E+01"},
+                      FieldCase{"(-1PE11.4)", Value::R8(12.5), " 0.0125E+03"},
+                      FieldCase{"(1PF6.2)", Value::R8(12.5), "125.00"}));
+
+TEST(FieldLayout, RealsOfSinglePrecisionPrintTheirExactValue) {
+  // 0.001 in single precision is 0.0010000000474974513: its ninth digit shows.
+  Capture out;
+  write_layout(out, Layout("(E15.9)"), {Value::R4(0.001f)});
+  EXPECT_EQ(out.records.at(0), "0.100000005E-02");
+}
+
+TEST(FieldLayout, ValueOfTheWrongKindIsAProgrammingError) {
+  Capture out;
+  EXPECT_THROW(write_layout(out, Layout("(I4)"), {Value::R8(1.0)}), std::invalid_argument);
+  EXPECT_THROW(write_layout(out, Layout("(F8.2)"), {Value::I4(1)}), std::invalid_argument);
+  EXPECT_THROW(write_layout(out, Layout("(E14.8)"), {Value::T("x")}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace batchrect::textio
