@@ -80,7 +80,7 @@ void load_initial_state(Run& run) {
   run.conc_in.open_existing(textio::trimmed(c.CONC_IN));
   run.report.open_append(textio::trimmed(c.REP_FILE));
   if (!c.REPEXIST) {
-    textio::write_free(run.report, {Value::T(" REPORT OF BATCH RECTIFICATION CALCULATIONS (KG, LT)")});
+    textio::write_free(run.report, {Value::T("REPORT OF BATCH RECTIFICATION CALCULATIONS (KG, LT)")});
   }
 
   if (c.FRESH) {
