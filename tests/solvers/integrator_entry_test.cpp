@@ -1,0 +1,330 @@
+// Integrator entry: argument errors with their codes, defaults, continuations and restarts.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "integrator_fixture.h"
+
+namespace batchrect {
+namespace {
+
+void decay(double, const double* y, double* f) { f[0] = -y[0]; }
+
+// Every argument error: the code, no evaluation, X and Y untouched, and the resets it names.
+TEST(IntegratorEntry, ArgumentErrors) {
+  struct Case {
+    const char* what;
+    int ncw;
+    std::function<void(Integrator&)> setup;
+    double code;
+    std::function<void(Integrator&)> check;
+  };
+  auto none = [](Integrator&) {};
+  const std::vector<Case> cases = {
+      {"too few columns", 6, [](Integrator& t) { t.ctrl(1) = 1; }, -1.0, none},
+      {"no equations", 7, [](Integrator& t) { t.N = 0; }, -1.0, none},
+      {"leading dimension below N", 7, [](Integrator& t) { t.LDW = 1; }, -1.0, none},
+      {"per-component relative control needs 9 columns", 8,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 3;
+         t.w(1, 7) = t.w(2, 7) = 1.0;
+       },
+       -1.0, none},
+      {"weights need 8 columns", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 4;
+       },
+       -1.0, none},
+      {"targets need 10 columns", 9,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(3) = 1;
+       },
+       -1.0, none},
+      {"targets with the relative control need 11 columns", 10,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 3;
+         t.req(3) = 1;
+         t.w(1, 7) = t.w(2, 7) = 1.0;
+       },
+       -1.0, none},
+      {"zero tolerance", 7, [](Integrator& t) { t.TOL = 0.0; }, -2.0, none},
+      {"negative mode", 7, [](Integrator& t) { t.ctrl(1) = -2; }, -3.0, none},
+      {"mode between fresh start and continuation", 7, [](Integrator& t) { t.ctrl(1) = 1.5; }, -3.0,
+       none},
+      {"mode beyond the continuations", 7, [](Integrator& t) { t.ctrl(1) = 6.5; }, -3.0, none},
+      {"unknown accuracy control", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 5;
+       },
+       -4.0, none},
+      {"weight not positive", 8,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 4;
+         t.w(1, 7) = 1.0;
+         t.w(2, 7) = 0.0;
+       },
+       -5.0, none},
+      {"zero component without a floor", 9,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(2) = 3;
+         t.w(1, 7) = t.w(2, 7) = 1.0;
+         t.Y[1] = 0.0;
+       },
+       -6.0, none},
+      {"error exponent option", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.STEPC[0] = 2;
+       },
+       -7.0, none},
+      {"growth factor not above the inverse safety factor", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.STEPC[1] = 1.5;
+         t.STEPC[2] = 0.5;
+       },
+       -8.0, none},
+      {"negative growth factor", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.STEPC[1] = -1;
+       },
+       -8.0, none},
+      {"safety factor not below 1", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.STEPC[2] = 1.0;
+       },
+       -8.0, none},
+      {"negative budget", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(1) = -1;
+       },
+       -9.0, none},
+      {"negative norm limit", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(2) = -1;
+       },
+       -10.0, none},
+      {"norm limit already reached", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(2) = 0.5;  // max |y| is 1 at the start
+       },
+       -11.0, [](Integrator& t) { EXPECT_EQ(t.req(2), 0.0); }},
+      {"component already at its target", 10,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(3) = 1;
+         t.w(1, 9) = 5.0;
+         t.w(2, 9) = t.Y[1];
+       },
+       -12.0, [](Integrator& t) { EXPECT_EQ(t.req(3), 0.0); }},
+      {"point beyond the end", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(4) = -1;
+         t.req(5) = 11.0;
+       },
+       -13.0, [](Integrator& t) { EXPECT_EQ(t.req(4), 0.0); }},
+      {"point at the start", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.req(4) = -1;
+         t.req(5) = 0.0;
+       },
+       -13.0, [](Integrator& t) { EXPECT_EQ(t.req(4), 0.0); }},
+      {"point on a refused continuation", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 2;
+         t.stats(4) = 5.0;  // the last steps ran forward beyond X
+         t.stats(5) = 4.0;
+         t.req(4) = -1;
+         t.req(5) = 12.0;
+       },
+       -14.0, [](Integrator& t) { EXPECT_EQ(t.req(4), 0.0); }},
+      {"resuming at the start of the last step", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 2;
+         t.stats(4) = 0.0;
+         t.stats(5) = -1.0;
+         t.req(4) = -1;
+         t.req(5) = 3.0;
+       },
+       -14.0, [](Integrator& t) { EXPECT_EQ(t.req(4), 0.0); }},
+      {"resuming with the point beyond the end", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 2;
+         t.stats(4) = -1.0;
+         t.stats(5) = -2.0;
+         t.req(4) = -1;
+         t.req(5) = 12.0;
+       },
+       -15.0, [](Integrator& t) { EXPECT_EQ(t.req(4), 0.0); }},
+      {"smallest step not below largest", 7,
+       [](Integrator& t) {
+         t.ctrl(1) = 1;
+         t.ctrl(3) = 0.5;
+         t.ctrl(4) = 0.5;
+       },
+       -16.0, none},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Integrator t(2, k.ncw);
+    t.X = 0.0;
+    t.XFIN = 10.0;
+    t.Y = {1.0, -0.5};
+    k.setup(t);
+    Problem p(decay);
+    t.run(p);
+    EXPECT_EQ(t.ctrl(1), k.code);
+    EXPECT_EQ(p.calls(), 0u);
+    EXPECT_EQ(t.X, 0.0);
+    EXPECT_EQ(t.Y[0], 1.0);
+    k.check(t);
+  }
+}
+
+TEST(IntegratorEntry, ZeroToleranceChangesNothingAndNegativeModeIsRefused) {
+  Integrator t(1);
+  t.XFIN = 1.0;
+  t.Y[0] = 1.0;
+  t.TOL = 0.0;
+  Problem p(decay);
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), -2.0);
+  for (double v : t.STEPC) EXPECT_EQ(v, 0.0);
+  for (double v : t.STATS) EXPECT_EQ(v, 0.0);
+  t.TOL = 1.0e-5;
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), -3.0);
+  EXPECT_EQ(p.calls(), 0u);
+}
+
+TEST(IntegratorEntry, StartAtTheEndThenMinus17) {
+  Integrator t(1);
+  t.X = t.XFIN = 3.0;
+  t.Y[0] = 2.0;
+  Problem p(decay);
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.ctrl(5), 0.0);
+  EXPECT_EQ(t.ctrl(6), 0.0);
+  EXPECT_EQ(p.at, std::vector<double>{3.0});
+  EXPECT_EQ(t.w(1, 1), -2.0);
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), -17.0);
+  EXPECT_EQ(p.calls(), 1u);
+}
+
+// The main program's use: all arrays zero at first, never touched, XFIN advanced per interval.
+TEST(IntegratorEntry, FirstCallWithZeroArraysThenContinuations) {
+  Integrator t(1);
+  t.XFIN = 10.0;
+  t.Y[0] = 1.0;
+  Problem p(decay);
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 10.0);
+  EXPECT_EQ(t.STEPC[0], 0.0);
+  EXPECT_EQ(t.STEPC[1], 2.0);
+  EXPECT_EQ(t.STEPC[2], 0.8);
+  for (int k : {2, 3, 4}) EXPECT_EQ(t.ctrl(k), 0.0);
+  EXPECT_GT(t.ctrl(5), 0.0);
+  EXPECT_LE(t.ctrl(5), 5.0);  // a fresh start's first step covers at most half the interval
+  EXPECT_EQ(t.stats(14), 5.0);
+  EXPECT_EQ(t.stats(13), 10.0 * 0x1p-54);
+  EXPECT_EQ(t.stats(11), 0x1p-55);
+  // After landing the next step is at least the last full step, not the shortened one.
+  EXPECT_GE(t.ctrl(6), t.stats(4) - t.stats(5));
+  EXPECT_EQ(p.at.front(), 0.0);  // the fresh start evaluates f at X
+
+  const double first_step = t.ctrl(5);
+  for (int interval = 2; interval <= 5; ++interval) {
+    SCOPED_TRACE(interval);
+    const double H = t.ctrl(6);
+    const std::size_t before = p.calls();
+    t.XFIN = 10.0 * interval;
+    t.run(p);
+    EXPECT_EQ(t.ctrl(1), 2.0);
+    EXPECT_EQ(t.X, t.XFIN);
+    EXPECT_EQ(t.stats(14), 10.0);  // a continuation may step over the whole interval
+    EXPECT_EQ(t.ctrl(5), first_step);
+    // No evaluation before the first step, which is the returned step, landed if need be.
+    const double X0 = 10.0 * (interval - 1);
+    const double H1 = (X0 + H - t.XFIN >= 0.0) ? t.XFIN - X0 : H;
+    EXPECT_EQ(p.at[before], X0 + 0.3333333333333333 * H1);
+  }
+  EXPECT_NEAR(t.Y[0], std::exp(-50.0), 1.0e-5);
+}
+
+TEST(IntegratorEntry, MovedBackContinuationRestartsWithTheFirstStep) {
+  Integrator t(1);
+  t.XFIN = 2.0;
+  t.Y[0] = 1.0;
+  Problem p(decay);
+  t.run(p);
+  t.XFIN = 4.0;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  const double first_step = t.ctrl(5);
+  const double accepted = t.stats(8);
+  ASSERT_GT(accepted, 2.0);
+
+  // A later calculation starts again at 0 with the arrays as left.
+  t.X = 0.0;
+  t.XFIN = 2.0;
+  t.Y[0] = 1.0;
+  const std::size_t before = p.calls();
+  t.run(p);
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_EQ(t.stats(14), 1.0);  // fresh-start bound, half the interval
+  EXPECT_EQ(p.at[before], 0.0);  // restarted: f at the start first
+  EXPECT_EQ(p.at[before + 1], 0.3333333333333333 * first_step);
+  EXPECT_LT(t.stats(8), accepted);  // counts begin again
+  EXPECT_NEAR(t.Y[0], std::exp(-2.0), 1.0e-5);
+}
+
+TEST(IntegratorEntry, StepBoundsAndOptions) {
+  struct Case {
+    const char* what;
+    double hmin, hmax, exponent;
+  };
+  for (const Case& k : {Case{"largest step", 0.0, 0.1, 0.0}, Case{"smallest step", 0.05, 0.0, 0.0},
+                        Case{"both, exponent 1/5", 0.02, 0.3, 1.0}}) {
+    SCOPED_TRACE(k.what);
+    Integrator t(1);
+    t.XFIN = 3.0;
+    t.Y[0] = 1.0;
+    t.ctrl(1) = 1;
+    t.ctrl(3) = k.hmin;
+    t.ctrl(4) = k.hmax;
+    t.STEPC[0] = k.exponent;
+    Problem p(decay);
+    t.run(p);
+    EXPECT_EQ(t.ctrl(1), 2.0);
+    EXPECT_EQ(t.X, 3.0);
+    EXPECT_EQ(t.stats(13), std::max(k.hmin, 3.0 * 0x1p-54));
+    EXPECT_EQ(t.stats(14), k.hmax != 0.0 ? k.hmax : 1.5);
+    EXPECT_LE(std::fabs(t.stats(2)), t.stats(14));
+    EXPECT_EQ(t.STEPC[1], 2.0);
+    EXPECT_EQ(t.STEPC[2], 0.8);
+    EXPECT_NEAR(t.Y[0], std::exp(-3.0), 2.0e-5);
+  }
+}
+
+}  // namespace
+}  // namespace batchrect
