@@ -66,7 +66,17 @@ TEST_F(ChartTest, DecoderSeesTheChart) {
   const auto bmp = draw("decode.bmp", 804);
 
   const std::string info = command_output(std::string(kIdentify) + " -format '%m %w %h %k' '" + bmp.string() + "'");
-  EXPECT_EQ(info, "BMP 864 436 6");  // white, black, red, blue, green, grey
+  // BMP3: the 40-byte information header; six colours: white, black, red, blue, green, grey.
+  EXPECT_EQ(info, "BMP3 864 436 6");
+
+  // The colour table as the decoder lists it, red, green, blue.
+  const std::string verbose = command_output(std::string(kIdentify) + " -verbose '" + bmp.string() + "'");
+  EXPECT_NE(verbose.find("Colormap entries: 256"), std::string::npos);
+  for (const char* entry : {"\n    0: (0,0,0) ", "\n    6: (255,0,0) ", "\n    41: (255,255,0) ",
+                            "\n    210: (0,0,255) ", "\n    216: (255,0,255) ", "\n    245: (0,255,255) ",
+                            "\n    252: (190,190,190) ", "\n    255: (255,255,255) "}) {
+    EXPECT_NE(verbose.find(entry), std::string::npos) << entry + 1;
+  }
 
   const auto ppm = dir / "decode.ppm";
   ASSERT_EQ(0, std::system((std::string(kConvert) + " '" + bmp.string() + "' '" + ppm.string() + "'").c_str()));
