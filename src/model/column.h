@@ -21,6 +21,8 @@ struct Column {
   double TBOIL[MAXTAR] = {};  // boiling temperature per stage, K; 0.0 when the search failed
   double YVAP[MAXY] = {};     // equilibrium vapour fractions (x*P, not normalised)
   double SUMP = 0.0;          // sum of x*P of the last residual evaluation
+
+  std::uint64_t NRES = 0;     // residual evaluations so far: the measure of a run's cost
 };
 
 }  // namespace batchrect

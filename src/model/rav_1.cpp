@@ -21,6 +21,7 @@ inline double vapour_pressure(int i, const double& T) {
 // Sum of x*P over stage J minus 1; stage J's vapour x*P is left in YVAP and the
 // sum in SUMP. J counts from 1, so stage J starts at index (J-1)*NKOMP.
 double RAV_1(const double& T, const double* X, const int& J, Column& col) {
+  ++col.NRES;
   col.SUMP = 0.0;
   const int o = (J - 1) * NKOMP;
   for (int i = 0; i < NKOMP; ++i) {
