@@ -1,0 +1,134 @@
+// Once a calculation's time loop has started, nothing is taken from the heap: every
+// record, integration step and chart point works in storage the run already holds.
+// This test program replaces malloc and its kin with counting versions, so every
+// allocation is seen: operator new, the C library's own (stdio buffers, say) and ours.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chart/bitmap.h"
+#include "chart/palette.h"
+#include "run/end_of_calculation.h"
+#include "run/initial_state.h"
+#include "run/run_state.h"
+#include "run/task_file.h"
+#include "run/time_loop.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BATCHRECT_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define BATCHRECT_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+#ifndef BATCHRECT_SANITIZED_ALLOCATOR
+// The C library's allocator under its own names; the replacements count and forward.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t size) {
+  ++g_allocations;
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+  ++g_allocations;
+  return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+  ++g_allocations;
+  return __libc_realloc(p, size);
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif
+
+namespace batchrect {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string component_lines() {
+  std::string s;
+  for (int i = 1; i <= NKOMP; ++i) s += "1.0 " + std::to_string(10 * i) + "\n";
+  return s;
+}
+
+// Runs every calculation of the task in the folder through the run's phases, as the
+// program does, and returns the allocations made inside each time loop.
+std::vector<long> allocations_in_time_loops(const fs::path& folder) {
+  const fs::path back = fs::current_path();
+  fs::current_path(folder);
+  auto run = std::make_unique<Run>();
+  run->console.open_replace("console.txt");
+  PALIT(run->PAL);
+  init_head(run->HEAD);
+  for (std::int16_t& c : run->ICOL) c = 255;
+  run->task.open_existing("task06.txt");
+  read_task_header(*run);
+
+  std::vector<long> counts;
+  counts.reserve(run->NCALC);
+  for (int ICALC = 1; ICALC <= run->NCALC; ++ICALC) {
+    read_calculation_block(*run, ICALC);
+    load_initial_state(*run);
+    const long before = g_allocations.load();
+    run_time_loop(*run);
+    counts.push_back(g_allocations.load() - before);
+    finish_calculation(*run);
+  }
+  run.reset();
+  fs::current_path(back);
+  return counts;
+}
+
+TEST(TimeLoop, TakesNothingFromTheHeap) {
+#ifdef BATCHRECT_SANITIZED_ALLOCATOR
+  GTEST_SKIP() << "a sanitizer owns the allocator here";
+#endif
+  // The counter sees allocations at all.
+  const long start = g_allocations.load();
+  void* volatile probe = ::operator new(16);
+  ::operator delete(probe);
+  ASSERT_EQ(g_allocations.load(), start + 1);
+
+  // A fresh start charted from the receiver, then a continuation with other flows that
+  // charts the top tray's vapour and restarts the integrator at time 0.
+  const fs::path folder = fs::temp_directory_path() / ("no_allocation_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  write_text(folder / "conc1.txt", "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n");
+  write_text(folder / "task06.txt",
+             "5 12.0 2 10 F\n"
+             "60.0 20 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + component_lines() +
+             "40.0 30 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + component_lines());
+
+  const std::vector<long> counts = allocations_in_time_loops(folder);
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0], 0) << "first calculation";
+  EXPECT_EQ(counts[1], 0) << "continuation";
+  // The run went through to its end: the continuation's output and the chart exist.
+  EXPECT_TRUE(fs::exists(folder / "cut2.txt"));
+  EXPECT_TRUE(fs::exists(folder / "cut2.bmp"));
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace batchrect
