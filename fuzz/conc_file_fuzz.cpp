@@ -1,0 +1,117 @@
+// The input concentration file, as a fresh start and as a continuation: reading, the
+// checks of the initial state, the start balance, the boiling temperatures, one output
+// interval and the end of the calculation. An output file the program writes must read
+// back as the input of a continuation.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "memory_file.h"
+#include "run/end_of_calculation.h"
+#include "run/initial_state.h"
+#include "run/run_state.h"
+#include "run/time_loop.h"
+#include "textio/io_error.h"
+#include "textio/stop.h"
+
+namespace {
+
+using batchrect::Run;
+
+// A continuation file names no stage count; take the one its "grad C" records show,
+// as the program's own output files have one per stage below the receiver.
+int stages_of(std::string_view text) {
+  int trays = 0;
+  for (std::size_t at = text.find("grad C"); at != std::string_view::npos; at = text.find("grad C", at + 1)) {
+    ++trays;
+  }
+  const int mtar = trays + 1;
+  return mtar < 3 ? 3 : (mtar > batchrect::MAXTAR ? batchrect::MAXTAR : mtar);
+}
+
+std::unique_ptr<Run> make_run(int mtar, bool fresh, bool empty_receiver, const std::string& in,
+                              const std::string& out) {
+  auto run = std::make_unique<Run>();
+  run->console.open_replace("/dev/null");
+  run->NTAR = mtar - 1;
+  run->MTAR = mtar;
+  run->LZ = 12.0;
+  run->NCALC = 2;  // the chart waits for a later calculation: none is drawn here
+  run->MODE = 3;   // the output file carries the vapour block as well
+  run->NEWCHART = false;
+  batchrect::Calculation& c = run->calc;
+  c.ICALC = 1;
+  c.TEND = 1.0;
+  c.NSTEP = 1;
+  c.FRESH = fresh;
+  c.QP = 50.0;
+  c.FL = 45.0;
+  c.EMPTYLD = empty_receiver;
+  c.DRATE = 5.0f;
+  c.DRAWON = true;
+  c.REPEXIST = true;
+  c.CONC_IN = batchrect::textio::make_name20(in);
+  c.CONC_OUT = batchrect::textio::make_name20(out);
+  c.REP_FILE = batchrect::textio::make_name20("/dev/null");
+  c.BMP_FILE = batchrect::textio::make_name20("/dev/null");
+  for (float& k : c.COEF) k = 1.0f;
+  return run;
+}
+
+// Loads the state; true when it passed every check.
+bool load(Run& run) {
+  try {
+    batchrect::load_initial_state(run);
+    return true;
+  } catch (const batchrect::RunStop&) {
+  } catch (const batchrect::textio::IoError&) {
+  }
+  return false;
+}
+
+std::string content_of(const std::string& name) {
+  std::string s;
+  if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& output, int mtar,
+               bool fresh, bool empty_receiver) {
+  auto run = make_run(mtar, fresh, empty_receiver, input.name(), output.name());
+  if (!load(*run)) return;
+  output.set(nullptr, 0);
+  batchrect::run_time_loop(*run);
+  batchrect::finish_calculation(*run);
+
+  // The final state, unless a value could not be printed in its field, is a valid continuation.
+  const std::string saved = content_of(output.name());
+  if (saved.find_first_of("*NI") != std::string::npos) return;
+  auto next = make_run(mtar, false, false, output.name(), "/dev/null");
+  try {
+    batchrect::load_initial_state(*next);
+  } catch (const batchrect::RunStop&) {
+  } catch (const batchrect::textio::IoError&) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static batchrect::fuzz::MemoryFile input("conc_in");
+  static batchrect::fuzz::MemoryFile output("conc_out");
+  input.set(data, size);
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  calculate(input, output, 5, true, false);
+  calculate(input, output, stages_of(text), false, size % 2 == 1);
+  return 0;
+}
