@@ -111,9 +111,10 @@ shift $((OPTIND - 1))
 [[ $jobs =~ ^[1-9][0-9]*$ ]] || die "-j needs a positive number"
 
 self=$(abs_path "${BASH_SOURCE[0]}")
-if [[ -z $exe ]]; then
-  exe=$(command -v batchrect || true)
-  [[ -n $exe ]] || exe=$(dirname -- "$self")/../build/src/batchrect
+[[ -n $exe ]] || exe=$(command -v batchrect || true)
+if [[ -z $exe ]]; then  # the program of this repository's build folder
+  exe=$(dirname -- "$self")/../build/src/batchrect
+  [[ -x $exe ]] || exe=$(dirname -- "$self")/../build/batchrect
 fi
 [[ -x $exe && ! -d $exe ]] || die "no batchrect program at '$exe' (build it, or give -b PROGRAM)"
 exe=$(abs_path "$exe")
