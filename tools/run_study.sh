@@ -18,7 +18,7 @@ Options:
   -j JOBS      runs at a time (default: the number of cores)
   -t NAME      name of the task file in each folder (default: task06.txt)
   -b PROGRAM   the batchrect program (default: $BATCHRECT, else batchrect on the PATH,
-               else build/src/batchrect of this repository)
+               else build/batchrect of this repository)
   -l LAUNCHER  parallel or xargs (default: parallel when installed, else xargs)
   --summary OUTDIR
                print the table of an earlier study and exit
@@ -113,7 +113,7 @@ shift $((OPTIND - 1))
 self=$(abs_path "${BASH_SOURCE[0]}")
 [[ -n $exe ]] || exe=$(command -v batchrect || true)
 if [[ -z $exe ]]; then  # the program of this repository's build folder
-  exe=$(dirname -- "$self")/../build/src/batchrect
+  exe=$(dirname -- "$self")/../build/batchrect
   [[ -x $exe ]] || exe=$(dirname -- "$self")/../build/batchrect
 fi
 [[ -x $exe && ! -d $exe ]] || die "no batchrect program at '$exe' (build it, or give -b PROGRAM)"
