@@ -22,16 +22,16 @@ inline float pressure_exponent(int i, const double& T) {
 // Sum of x*P over stage J minus 1; stage J's vapour x*P is left in YVAP and the
 // sum in SUMP. J counts from 1, so stage J starts at index (J-1)*NKOMP.
 // The ten powers of ten are std::pow(10.0, e) bit for bit: the table path first for
-// all of them, without a branch, then the library for the few it leaves open.
+// all of them, without a branch, then the library for the few it leaves open. The
+// exponents come first in a loop of their own, so that the processor starts every
+// division at once instead of one after each power.
 double RAV_1(const double& T, const double* X, const int& J, Column& col) {
   ++col.NRES;
   float e[NKOMP];
   double P[NKOMP];
+  for (int i = 0; i < NKOMP; ++i) e[i] = pressure_exponent(i, T);
   unsigned open = 0;
-  for (int i = 0; i < NKOMP; ++i) {
-    e[i] = pressure_exponent(i, T);
-    open |= static_cast<unsigned>(!POW10S_FAST(e[i], P[i])) << i;
-  }
+  for (int i = 0; i < NKOMP; ++i) open |= static_cast<unsigned>(!POW10S_FAST(e[i], P[i])) << i;
   if (open != 0) {
     for (int i = 0; i < NKOMP; ++i) {
       if ((open >> i) & 1u) P[i] = POW10S_LIBM(e[i]);
