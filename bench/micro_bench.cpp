@@ -1,0 +1,144 @@
+// Micro-benchmarks of the hot path of a run: the power of ten, the bubble-point
+// residual of one stage, the boiling points of every stage, the column equations and
+// one Merson step of the integrator over them.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "exponents.h"
+#include "model/components.h"
+#include "model/conversions.h"
+#include "model/durekt02.h"
+#include "model/equilibrium.h"
+#include "model/pow10s.h"
+#include "solvers/d02yaf.h"
+
+namespace batchrect::bench {
+namespace {
+
+// A column of MTAR stages, every stage holding the example charge (percent by mass),
+// with the example task's flows.
+struct ColumnFixture {
+  explicit ColumnFixture(int MTAR) : Y(MAXY, 0.0), F(MAXY, 0.0) {
+    col.QP = 50.0;
+    col.FL = 45.0;
+    col.LKUB = 4952.0;
+    col.LD = 0.00001;
+    col.LZ = 12.0;
+    col.MTAR = MTAR;
+    const double charge[NKOMP] = {2.0, 3.0, 40.0, 2.0, 3.0, 2.0, 2.0, 42.0, 2.0, 2.0};
+    std::vector<double> conc(MAXY, 0.0);
+    for (int j = 0; j < MTAR; ++j)
+      for (int i = 0; i < NKOMP; ++i) conc[j * NKOMP + i] = charge[i];
+    CONCAZP(Y.data(), conc.data(), AZPC, NKOMP, MTAR, KBASE);
+  }
+  int N() const { return col.MTAR * NKOMP; }
+
+  Column col;
+  std::vector<double> Y;
+  std::vector<double> F;
+};
+
+void BM_pow10(benchmark::State& state) {
+  const std::vector<float> e = model_exponents(1000);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::pow(10.0, static_cast<double>(e[k])));
+    if (++k == e.size()) k = 0;
+  }
+}
+BENCHMARK(BM_pow10);
+
+// Ten independent powers, as one residual evaluation computes them.
+void BM_pow10_ten(benchmark::State& state) {
+  const std::vector<float> e = model_exponents(1000);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < NKOMP; ++i) sum += std::pow(10.0, static_cast<double>(e[k + i]));
+    benchmark::DoNotOptimize(sum);
+    k += NKOMP;
+    if (k == e.size()) k = 0;
+  }
+  state.SetItemsProcessed(state.iterations() * NKOMP);
+}
+BENCHMARK(BM_pow10_ten);
+
+void BM_POW10S(benchmark::State& state) {
+  const std::vector<float> e = model_exponents(1000);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(POW10S(e[k]));
+    if (++k == e.size()) k = 0;
+  }
+}
+BENCHMARK(BM_POW10S);
+
+void BM_POW10S_ten(benchmark::State& state) {
+  const std::vector<float> e = model_exponents(1000);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (int i = 0; i < NKOMP; ++i) sum += POW10S(e[k + i]);
+    benchmark::DoNotOptimize(sum);
+    k += NKOMP;
+    if (k == e.size()) k = 0;
+  }
+  state.SetItemsProcessed(state.iterations() * NKOMP);
+}
+BENCHMARK(BM_POW10S_ten);
+
+void BM_RAV_1(benchmark::State& state) {
+  ColumnFixture fx(6);
+  const int J = 3;
+  double T = 300.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RAV_1(T, fx.Y.data(), J, fx.col));
+    T += 0.0137;
+    if (T > 450.0) T = 300.0;
+  }
+}
+BENCHMARK(BM_RAV_1);
+
+void BM_RAVID02(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    RAVID02(fx.Y.data(), fx.col);
+    benchmark::DoNotOptimize(fx.col.TBOIL);
+  }
+  state.counters["residuals/stage"] =
+      benchmark::Counter(static_cast<double>(fx.col.NRES) / (state.iterations() * fx.col.MTAR));
+}
+BENCHMARK(BM_RAVID02)->Arg(6)->Arg(100);
+
+void BM_DUREKT02(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  const double T = 10.0;
+  for (auto _ : state) {
+    DUREKT02(T, fx.Y.data(), fx.F.data(), fx.col);
+    benchmark::DoNotOptimize(fx.F.data());
+  }
+}
+BENCHMARK(BM_DUREKT02)->Arg(6)->Arg(100);
+
+// One Merson step of 0.1 min over the column equations (four evaluations of them).
+void BM_D02YAF(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  ColumnRhs rhs(fx.col);
+  const int N = fx.N();
+  std::vector<double> W(static_cast<std::size_t>(N) * 7, 0.0);
+  std::vector<double> Y(fx.Y);
+  const double X = 0.0;
+  const double H = 0.1;
+  rhs(X, fx.Y.data(), W.data());
+  for (auto _ : state) {
+    std::copy(fx.Y.begin(), fx.Y.begin() + N, Y.begin());
+    D02YAF(X, H, N, Y.data(), rhs, W.data(), N, 7);
+    benchmark::DoNotOptimize(Y.data());
+  }
+}
+BENCHMARK(BM_D02YAF)->Arg(6)->Arg(100);
+
+}  // namespace
+}  // namespace batchrect::bench
