@@ -75,13 +75,19 @@ void BM_POW10S(benchmark::State& state) {
 }
 BENCHMARK(BM_POW10S);
 
+// Ten powers in pairs, the library taking the few the table path leaves open, as the
+// residual computes them.
 void BM_POW10S_ten(benchmark::State& state) {
   const std::vector<float> e = model_exponents(1000);
   std::size_t k = 0;
   for (auto _ : state) {
-    double sum = 0.0;
-    for (int i = 0; i < NKOMP; ++i) sum += POW10S(e[k + i]);
-    benchmark::DoNotOptimize(sum);
+    double P[NKOMP];
+    unsigned open = 0;
+    for (int i = 0; i < NKOMP; i += 2) open |= POW10S_FAST2(e[k + i], e[k + i + 1], P + i) << i;
+    for (int i = 0; i < NKOMP; ++i) {
+      if ((open >> i) & 1u) P[i] = POW10S_LIBM(e[k + i]);
+    }
+    benchmark::DoNotOptimize(P);
     k += NKOMP;
     if (k == e.size()) k = 0;
   }

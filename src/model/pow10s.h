@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace batchrect {
 
@@ -73,9 +76,63 @@ inline bool POW10S_FAST(float e, double& value) {
   return in_range & clear;
 }
 
+// Two powers at once, e0 into value[0] and e1 into value[1], with the arithmetic of
+// POW10S_FAST lane by lane (two doubles to an SSE2 register where there is one).
+// Returns a bit for each power the library must decide: 1 for e0, 2 for e1.
+inline unsigned POW10S_FAST2(float e0, float e1, double* value) {
+#if defined(__SSE2__)
+  const __m128d x = _mm_set_pd(static_cast<double>(e1), static_cast<double>(e0));
+  const __m128d in_range = _mm_and_pd(_mm_cmpge_pd(x, _mm_set1_pd(-1.75)), _mm_cmple_pd(x, _mm_set1_pd(1.5)));
+
+  const __m128d SHIFT = _mm_set1_pd(0x1.8p52);
+  const __m128d u = _mm_mul_pd(x, _mm_set1_pd(0x1.a934f09p+9));
+  const __m128d t = _mm_add_pd(u, SHIFT);
+  const __m128d kn = _mm_sub_pd(t, SHIFT);
+  const __m128i k = _mm_sub_epi64(_mm_castpd_si128(t), _mm_castpd_si128(SHIFT));
+  const __m128d r = _mm_add_pd(_mm_sub_pd(u, kn), _mm_mul_pd(x, _mm_set1_pd(0x1.e68dc57f2496p-21)));
+
+  const __m128d r2 = _mm_mul_pd(r, r);
+  const __m128d pa = _mm_add_pd(_mm_mul_pd(r, _mm_set1_pd(0x1.62e42fefa39efp-9)),
+                                _mm_mul_pd(r2, _mm_add_pd(_mm_set1_pd(0x1.ebfbdff82c58fp-19),
+                                                          _mm_mul_pd(r, _mm_set1_pd(0x1.c6b08d704a0c0p-29)))));
+  const __m128d pb = _mm_mul_pd(_mm_mul_pd(r2, r2), _mm_add_pd(_mm_set1_pd(0x1.3b2ab6fba4e77p-39),
+                                                                _mm_mul_pd(r, _mm_set1_pd(0x1.5d87fe78a6731p-50))));
+  const __m128d p = _mm_add_pd(pa, pb);
+
+  const __m128i j = _mm_and_si128(k, _mm_set1_epi64x(255));
+  const int j0 = _mm_cvtsi128_si32(j);
+  const int j1 = _mm_cvtsi128_si32(_mm_srli_si128(j, 8));
+  const __m128d pair0 = _mm_loadu_pd(&P2TAB[2 * j0]);
+  const __m128d pair1 = _mm_loadu_pd(&P2TAB[2 * j1]);
+  const __m128d th = _mm_unpacklo_pd(pair0, pair1);
+  const __m128d tl = _mm_unpackhi_pd(pair0, pair1);
+  // 2^(k>>8) with the shift made logical: (k + 2048) >> 8 is (k >> 8) + 8 for every
+  // k of the range.
+  const __m128i m = _mm_srli_epi64(_mm_add_epi64(k, _mm_set1_epi64x(2048)), 8);
+  const __m128d scale = _mm_castsi128_pd(_mm_slli_epi64(_mm_add_epi64(m, _mm_set1_epi64x(1015)), 52));
+
+  const __m128d corr = _mm_add_pd(_mm_mul_pd(th, p), tl);
+  const __m128d s = _mm_add_pd(th, corr);
+  const __m128d err = _mm_sub_pd(corr, _mm_sub_pd(s, th));
+  const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+  const __m128d HALF_ULP = _mm_set1_pd(0x1p-53);
+  const __m128d dist = _mm_and_pd(_mm_sub_pd(_mm_and_pd(err, abs_mask), HALF_ULP), abs_mask);
+  const __m128d clear = _mm_and_pd(_mm_cmpge_pd(dist, _mm_set1_pd(0x1p-53 * 0.0625)),
+                                   _mm_cmpgt_pd(s, _mm_set1_pd(1.0)));
+
+  _mm_storeu_pd(value, _mm_mul_pd(s, scale));
+  return static_cast<unsigned>(~_mm_movemask_pd(_mm_and_pd(in_range, clear))) & 3u;
+#else
+  unsigned open = 0;
+  if (!POW10S_FAST(e0, value[0])) open |= 1u;
+  if (!POW10S_FAST(e1, value[1])) open |= 2u;
+  return open;
+#endif
+}
+
 inline double POW10S(float e) {
-  double value;
-  return POW10S_FAST(e, value) ? value : POW10S_LIBM(e);
+  double value[2];
+  return (POW10S_FAST2(e, e, value) & 1u) == 0 ? value[0] : POW10S_LIBM(e);
 }
 
 }  // namespace batchrect

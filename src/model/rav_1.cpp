@@ -31,7 +31,7 @@ double RAV_1(const double& T, const double* X, const int& J, Column& col) {
   double P[NKOMP];
   for (int i = 0; i < NKOMP; ++i) e[i] = pressure_exponent(i, T);
   unsigned open = 0;
-  for (int i = 0; i < NKOMP; ++i) open |= static_cast<unsigned>(!POW10S_FAST(e[i], P[i])) << i;
+  for (int i = 0; i < NKOMP; i += 2) open |= POW10S_FAST2(e[i], e[i + 1], P + i) << i;
   if (open != 0) {
     for (int i = 0; i < NKOMP; ++i) {
       if ((open >> i) & 1u) P[i] = POW10S_LIBM(e[i]);

@@ -34,28 +34,50 @@ std::uint32_t bits_of(float f) {
   return u;
 }
 
-bool same_as_library(float e) { return bits_of(POW10S(e)) == bits_of(std::pow(10.0, static_cast<double>(e))); }
+double library(float e) { return std::pow(10.0, static_cast<double>(e)); }
+
+bool same_as_library(float e) { return bits_of(POW10S(e)) == bits_of(library(e)); }
+
+// The powers of a pair as the residual takes them, each the library's where the
+// table path leaves it open.
+void pair_of(float e0, float e1, double* value) {
+  const unsigned open = POW10S_FAST2(e0, e1, value);
+  if (open & 1u) value[0] = library(e0);
+  if (open & 2u) value[1] = library(e1);
+}
 
 // Every float from -1.75 to 1.5, both zeros and the subnormals included: the exponents
 // of 0 .. 1.75 with the sign bit set and of 0 .. 1.5 without, about 2.1e9 in all,
-// shared out over the machine's cores.
+// shared out over the machine's cores. Each goes through both halves of the pair
+// function: float n is paired with float n+1 of the same walk.
 TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
   const std::uint64_t negative = bits_of(1.75f) + 1;  // +0 .. 1.75 -> with the sign bit
   const std::uint64_t positive = bits_of(1.5f) + 1;
   const std::uint64_t total = negative + positive;
+  auto nth = [negative](std::uint64_t n) {
+    return float_of(n < negative ? static_cast<std::uint32_t>(n) | 0x80000000u
+                                 : static_cast<std::uint32_t>(n - negative));
+  };
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<std::uint64_t> mismatches{0};
   std::atomic<std::uint32_t> first_bad{0};
   std::vector<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w) {
     pool.emplace_back([&, w] {
+      const std::uint64_t begin = total * w / workers;
+      const std::uint64_t end = total * (w + 1) / workers;
       std::uint64_t bad = 0;
-      for (std::uint64_t n = w; n < total; n += workers) {
-        const std::uint32_t u = n < negative ? static_cast<std::uint32_t>(n) | 0x80000000u
-                                             : static_cast<std::uint32_t>(n - negative);
-        if (!same_as_library(float_of(u))) {
-          if (bad++ == 0) first_bad = u;
-        }
+      float e = nth(begin);
+      double want = library(e);
+      for (std::uint64_t n = begin; n < end; ++n) {
+        const float next = n + 1 < total ? nth(n + 1) : 1.5f;
+        const double want_next = library(next);
+        double got[2];
+        pair_of(e, next, got);
+        const bool ok = bits_of(got[0]) == bits_of(want) && bits_of(got[1]) == bits_of(want_next);
+        if (!ok && bad++ == 0) first_bad = bits_of(e);
+        e = next;
+        want = want_next;
       }
       mismatches += bad;
     });
