@@ -42,6 +42,10 @@ constexpr ErrorEntry kErrors[] = {
      nullptr, " PROGRAM ERROR 9"},
     {RunError::NoHoldUp, " THE RETENTION ON TAR MUST BE MORE THAN ZERO ", nullptr, nullptr,
      " PROGRAM ERROR 9"},
+    {RunError::TooMuchWork, " THE COLUMN IS TOO STIFF TO INTEGRATE, TIME ",
+     " THE COLUMN IS TOO STIFF TO INTEGRATE, TIME ", nullptr, " PROGRAM ERROR 10"},
+    {RunError::StateNotANumber, " THE COLUMN EQUATIONS BROKE DOWN AT TIME ",
+     " THE COLUMN EQUATIONS BROKE DOWN AT TIME ", nullptr, " PROGRAM ERROR 10"},
 };
 
 const ErrorEntry& entry_of(RunError error) {

@@ -20,6 +20,8 @@ enum class RunError {
   TooManyStages,     // 9: more stages than the model holds
   NoTray,            // 9: a column without a tray between cube and receiver
   NoHoldUp,          // 9: trays that hold no liquid
+  TooMuchWork,       // 10: the integration needs more steps than a calculation may take
+  StateNotANumber,   // 10: the integrated state is no longer a finite number
 };
 
 // Writes the error's console record (and its report record, where it has one,

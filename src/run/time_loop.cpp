@@ -5,6 +5,7 @@
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "run/run_modes.h"
+#include "run/work_limit.h"
 #include "solvers/d02paf.h"
 #include "textio/write.h"
 
@@ -56,7 +57,8 @@ void run_time_loop(Run& run) {
   Calculation& c = run.calc;
   Column& col = run.column;
   IntegratorArrays& ia = run.integrator;
-  ColumnRhs rhs(col);
+  ColumnRhs equations(col);
+  WorkLimitedRhs rhs(equations, run, kMaxStageEvaluations);
   const int MTAR = run.MTAR;
   const int N = MTAR * NKOMP;
   const double D = c.QP - c.FL;
@@ -74,6 +76,7 @@ void run_time_loop(Run& run) {
     if (interval_end != c.TCUR) {
       D02PAF(c.TCUR, interval_end, N, c.Y, ia.CTRL, TOL, rhs, ia.REQ, ia.STEPC, ia.STATS, ia.W, N, 7,
              ia.state);
+      check_state_is_finite(run);
     }
 
     const bool vapour = charts_top_vapour(run.MODE);
