@@ -1,0 +1,123 @@
+// Numeric extremes that are still valid input, each run as a process: the run ends
+// normally and no record of the console, the report or the output file shows a value
+// that is not a number. Where the column equations themselves break down, the run ends
+// with error 10 after the records of the intervals it could make.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace batchrect::testing {
+namespace {
+
+const std::string kComponents =
+    "1.0 10\n1.0 20\n1.0 30\n1.0 40\n1.0 50\n1.0 60\n1.0 70\n1.0 80\n1.0 90\n1.0 100\n";
+const std::string kMixture = "2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0";
+
+struct Extreme {
+  const char* what;
+  std::string header;   // NTAR LZ NCALC MODE NEWCHART
+  std::string times;    // TEND NSTEP FRESH
+  std::string flows;    // QP FL EMPTYLD
+  std::string charge;   // the input concentration file
+};
+
+std::string task_of(const Extreme& e) {
+  return e.header + "\n" + e.times + "\n" + e.flows + "\nconc1.txt out.txt rep.txt chart.bmp\n" + kComponents;
+}
+
+std::string charge(const std::string& amount, const std::string& percentages = kMixture) {
+  return amount + "\n" + percentages + "\n";
+}
+
+std::string pure(int component) {
+  std::string s;
+  for (int i = 1; i <= 10; ++i) s += i == component ? "100.0 " : "0.0 ";
+  return s;
+}
+
+bool shows_no_number(const std::string& text) {
+  return text.find("NaN") != std::string::npos || text.find("Inf") != std::string::npos;
+}
+
+class ValidExtreme : public ::testing::TestWithParam<Extreme> {};
+
+TEST_P(ValidExtreme, RunsToTheEndWithNumbersOnly) {
+  const Extreme& e = GetParam();
+  const RunResult r = run_in_folder({{"task06.txt", task_of(e)}, {"conc1.txt", e.charge}});
+  SCOPED_TRACE(e.what);
+  EXPECT_EQ(r.exit_status, 0);
+  const std::vector<std::string> records = records_of(r.console);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().rfind("  TIME PROGRAM END", 0), 0u) << r.console;
+  const std::string report = read_file(r.folder + "/rep.txt");
+  const std::string saved = read_file(r.folder + "/out.txt");
+  EXPECT_FALSE(saved.empty());
+  EXPECT_FALSE(shows_no_number(r.console)) << r.console;
+  EXPECT_FALSE(shows_no_number(report)) << report;
+  EXPECT_FALSE(shows_no_number(saved)) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ValidExtreme,
+    ::testing::Values(
+        Extreme{"a milligram on every tray, for a short time", "5 0.001 1 0 T", "0.05 5 T", "50.0 45.0 F",
+                charge("5000.0")},
+        Extreme{"flows of tonnes per minute with trays in proportion", "5 2.4E5 1 0 T", "10.0 5 T",
+                "1.0E6 0.9E6 F", charge("1.0E8")},
+        Extreme{"no time at all", "5 12.0 1 0 T", "0.0 3 T", "50.0 45.0 F", charge("5000.0")},
+        Extreme{"one interval", "5 12.0 1 0 T", "60.0 1 T", "50.0 45.0 F", charge("5000.0")},
+        Extreme{"2500 intervals", "5 12.0 1 0 T", "50.0 2500 T", "50.0 45.0 F", charge("5000.0")},
+        Extreme{"100 stages", "99 12.0 1 0 T", "20.0 2 T", "50.0 45.0 F", charge("5000.0")},
+        Extreme{"a component absent everywhere", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F",
+                charge("5000.0", "0.0 3.0 40.0 2.0 3.0 2.0 2.0 44.0 2.0 2.0")},
+        Extreme{"the base component absent everywhere", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F",
+                charge("5000.0", "10.0 5.0 40.0 10.0 5.0 10.0 10.0 0.0 5.0 5.0")},
+        Extreme{"all of the lightest component", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F", charge("5000.0", pure(1))},
+        Extreme{"all of component 3, beyond the density table", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F",
+                charge("5000.0", pure(3))},
+        Extreme{"all of the base component", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F", charge("5000.0", pure(8))},
+        Extreme{"all of the heaviest component", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F",
+                charge("5000.0", pure(10))}));
+
+TEST(ValidExtremes, NoTimeAtAllShowsTheStartStateInEveryBlock) {
+  const RunResult r = run_in_folder({{"task06.txt", task_of({"", "5 12.0 1 0 T", "0.0 3 T", "50.0 45.0 F", ""})},
+                                     {"conc1.txt", charge("5000.0")}});
+  const std::vector<std::string> records = records_of(r.console);
+  // Each interval block: the amounts record and three compositions. The three blocks are
+  // the same, at time 0, with 5000 - 4 * 12 g in the cube and the receiver's 1.0E-5 g.
+  std::vector<std::size_t> blocks;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (records[k].rfind("        0.00    4952.0000        0.0000", 0) == 0) blocks.push_back(k);
+  }
+  ASSERT_EQ(blocks.size(), 3u) << r.console;
+  for (std::size_t b = 1; b < 3; ++b) {
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(records[blocks[b] + k], records[blocks[0] + k]);
+  }
+}
+
+TEST(ModelBreakdown, StateThatIsNoLongerANumberEndsTheRunWithItsRecordsKept) {
+  // A hold-up of 1.0E-300 g: the first interval's equations overflow.
+  const RunResult r = run_in_folder(
+      {{"task06.txt", task_of({"", "5 1.0E-300 1 0 T", "20.0 2 T", "50.0 45.0 F", ""})},
+       {"conc1.txt", charge("5000.0")}});
+  EXPECT_EQ(r.exit_status, 0);
+  const std::vector<std::string> records = records_of(r.console);
+  ASSERT_GE(records.size(), 2u);
+  EXPECT_EQ(records[records.size() - 2], "  THE COLUMN EQUATIONS BROKE DOWN AT TIME    10.0000000000000     ");
+  EXPECT_EQ(records.back(), " PROGRAM ERROR 10");
+  // The report holds the start records, the first interval's block and the same message.
+  const std::vector<std::string> report = records_of(read_file(r.folder + "/rep.txt"));
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), "  THE COLUMN EQUATIONS BROKE DOWN AT TIME    10.0000000000000     ");
+  // heading, composition heading, 6 stages, flow record, one interval block of 4, the message
+  EXPECT_EQ(report.size(), 1u + 1u + 6u + 1u + 4u + 1u) << read_file(r.folder + "/rep.txt");
+  EXPECT_FALSE(shows_no_number(r.console)) << r.console;
+  EXPECT_FALSE(shows_no_number(read_file(r.folder + "/rep.txt")));
+  EXPECT_TRUE(read_file(r.folder + "/out.txt").empty()) << "no output file after a breakdown";
+}
+
+}  // namespace
+}  // namespace batchrect::testing
