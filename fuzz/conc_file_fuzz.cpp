@@ -89,8 +89,12 @@ void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& 
   auto run = make_run(mtar, fresh, empty_receiver, input.name(), output.name());
   if (!load(*run)) return;
   output.set(nullptr, 0);
-  batchrect::run_time_loop(*run);
-  batchrect::finish_calculation(*run);
+  try {
+    batchrect::run_time_loop(*run);
+    batchrect::finish_calculation(*run);
+  } catch (const batchrect::RunStop&) {
+    return;  // the column equations broke down: the run ends with its message
+  }
 
   // The final state, unless a value could not be printed in its field, is a valid continuation.
   const std::string saved = content_of(output.name());
