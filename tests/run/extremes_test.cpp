@@ -22,10 +22,11 @@ struct Extreme {
   std::string times;    // TEND NSTEP FRESH
   std::string flows;    // QP FL EMPTYLD
   std::string charge;   // the input concentration file
+  std::string components = kComponents;  // chart multiplier and palette index per component
 };
 
 std::string task_of(const Extreme& e) {
-  return e.header + "\n" + e.times + "\n" + e.flows + "\nconc1.txt out.txt rep.txt chart.bmp\n" + kComponents;
+  return e.header + "\n" + e.times + "\n" + e.flows + "\nconc1.txt out.txt rep.txt chart.bmp\n" + e.components;
 }
 
 std::string charge(const std::string& amount, const std::string& percentages = kMixture) {
@@ -55,6 +56,7 @@ TEST_P(ValidExtreme, RunsToTheEndWithNumbersOnly) {
   const std::string report = read_file(r.folder + "/rep.txt");
   const std::string saved = read_file(r.folder + "/out.txt");
   EXPECT_FALSE(saved.empty());
+  EXPECT_FALSE(read_file(r.folder + "/chart.bmp").empty()) << "every row draws distillate, so a chart";
   EXPECT_FALSE(shows_no_number(r.console)) << r.console;
   EXPECT_FALSE(shows_no_number(report)) << report;
   EXPECT_FALSE(shows_no_number(saved)) << saved;
@@ -80,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                 charge("5000.0", pure(3))},
         Extreme{"all of the base component", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F", charge("5000.0", pure(8))},
         Extreme{"all of the heaviest component", "5 12.0 1 0 T", "60.0 3 T", "50.0 45.0 F",
-                charge("5000.0", pure(10))}));
+                charge("5000.0", pure(10))},
+        Extreme{"chart multipliers and palette indexes far beyond the chart", "5 12.0 1 9 T", "60.0 3 T",
+                "50.0 45.0 F", charge("5000.0"),
+                "1.0E30 -1\n-1.0E30 32767\n1.0E-30 -32768\n0.0 256\n-1.0 0\n3.0E38 255\n-3.0E38 1\n"
+                "1.0 2\n1.0 3\n1.0 4\n"}));
 
 TEST(ValidExtremes, NoTimeAtAllShowsTheStartStateInEveryBlock) {
   const RunResult r = run_in_folder({{"task06.txt", task_of({"", "5 12.0 1 0 T", "0.0 3 T", "50.0 45.0 F", ""})},
