@@ -1,6 +1,8 @@
 #include "run/run.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "chart/bitmap.h"
@@ -56,6 +58,19 @@ void normal_end(Run& run) {
                                    Value::I2(e.seconds)});
 }
 
+// The record that ends the run. When the console itself cannot be written (standard
+// output closed, or on a full device), the record goes to the standard error stream,
+// the other half of the console, so the run still ends in order: every file keeps its
+// records when the channels close.
+void last_console_record(Run& run, const std::string& record) {
+  try {
+    run.console.put_record(record);
+    run.console.flush();
+  } catch (const textio::IoError&) {
+    std::fprintf(stderr, "%s\n", record.c_str());
+  }
+}
+
 }  // namespace
 
 void run_program(Run& run, int argc, char** argv) {
@@ -69,12 +84,12 @@ void run_program(Run& run, int argc, char** argv) {
       finish_calculation(run);
     }
     normal_end(run);
+    run.console.flush();
   } catch (const RunStop& stop) {
-    if (stop.has_text()) run.console.put_record(stop.text());
+    if (stop.has_text()) last_console_record(run, stop.text());
   } catch (const textio::IoError& error) {
-    run.console.put_record(std::string("severe: ") + error.what());
+    last_console_record(run, std::string("severe: ") + error.what());
   }
-  run.console.flush();
 }
 
 }  // namespace batchrect
