@@ -1,12 +1,17 @@
 // Bad input in a run's second calculation, each run as a process of its own: the run ends
 // with the right message and exit status 0, the first calculation's outputs stay complete,
 // and every record the second wrote to the report before the failure is still there.
-// Also: line ends, comments after the values, and file names of 20 characters and more.
+// Also: line ends, comments after the values, file names of 20 characters and more, and a
+// console that cannot be written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +215,30 @@ TEST(FileNames, TwentyCharactersAreKeptAndLongerNamesCut) {
   EXPECT_EQ(read_file(r.folder + "/chart-name-is-longer"), read_file(plain.folder + "/c1.bmp"));
   EXPECT_FALSE(exists(r.folder + "/report-name-is-longer.txt"));
   EXPECT_FALSE(exists(r.folder + "/chart-name-is-longer.bmp"));
+}
+
+// The console itself cannot be written: standard output on a full device, or closed. The
+// run still ends with status 0, names the failure on the standard error stream, and the
+// report keeps the whole records written before it.
+TEST(Console, ThatCannotBeWrittenEndsTheRunInOrder) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const char* redirect : {"> /dev/full", ">&-"}) {
+    SCOPED_TRACE(redirect);
+    char pattern[] = "/tmp/batchrect-console-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    // Enough intervals that the console's buffer fills during the calculation.
+    std::ofstream(folder + "/task06.txt") << "5 12.0 1 0 T\n600.0 60 T\n50.0 45.0 F\nconc1.txt o1.txt rep.txt c1.bmp\n"
+                                          << kComponents;
+    std::ofstream(folder + "/conc1.txt") << kCharge;
+    const std::string command = "cd '" + folder + "' && '" BATCHRECT_EXE "' " + redirect + " 2> console.err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(folder + "/console.err"), "severe: error during write, unit 6, file stdout\n");
+    const std::string report = read_file(folder + "/rep.txt");
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  }
 }
 
 }  // namespace
