@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 
 namespace batchrect::testing {
 namespace {
@@ -62,6 +64,8 @@ struct BadSecond {
   std::size_t second_report_records;    // records the second calculation left in the report
   bool needs_dev_full = false;
 };
+
+void PrintTo(const BadSecond& row, std::ostream* os) { *os << row.what; }
 
 class BadSecondCalculation : public ::testing::TestWithParam<BadSecond> {};
 
@@ -149,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSecond{"chart on a full device", second_block("o1.txt o2.txt rep.txt '/dev/full'"), {},
                   {severe("error during write, unit 8, file /dev/full")}, kFlow + kIntervals, true},
         BadSecond{"report on a full device", second_block("o1.txt o2.txt '/dev/full' c2.bmp"), {},
-                  {severe("error during write, unit 9, file /dev/full")}, 0, true}));
+                  {severe("error during write, unit 9, file /dev/full")}, 0, true}),
+    RowName());
 
 // The console without the clock values of the timing records.
 std::string console_without_clock(const std::string& console) {

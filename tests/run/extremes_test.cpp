@@ -4,10 +4,12 @@
 // with error 10 after the records of the intervals it could make.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 
 namespace batchrect::testing {
 namespace {
@@ -24,6 +26,8 @@ struct Extreme {
   std::string charge;   // the input concentration file
   std::string components = kComponents;  // chart multiplier and palette index per component
 };
+
+void PrintTo(const Extreme& row, std::ostream* os) { *os << row.what; }
 
 std::string task_of(const Extreme& e) {
   return e.header + "\n" + e.times + "\n" + e.flows + "\nconc1.txt out.txt rep.txt chart.bmp\n" + e.components;
@@ -86,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         Extreme{"chart multipliers and palette indexes far beyond the chart", "5 12.0 1 9 T", "60.0 3 T",
                 "50.0 45.0 F", charge("5000.0"),
                 "1.0E30 -1\n-1.0E30 32767\n1.0E-30 -32768\n0.0 256\n-1.0 0\n3.0E38 255\n-3.0E38 1\n"
-                "1.0 2\n1.0 3\n1.0 4\n"}));
+                "1.0 2\n1.0 3\n1.0 4\n"}),
+    RowName());
 
 TEST(ValidExtremes, NoTimeAtAllShowsTheStartStateInEveryBlock) {
   const RunResult r = run_in_folder({{"task06.txt", task_of({"", "5 12.0 1 0 T", "0.0 3 T", "50.0 45.0 F", ""})},
