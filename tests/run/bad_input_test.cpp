@@ -156,6 +156,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {severe("error during write, unit 9, file /dev/full")}, 0, true}),
     RowName());
 
+// Header values that are refused before any calculation: no report is even opened.
+TEST(BadHeader, NegativeCountsAndValuesBeyondTheirTypes) {
+  // The text has no blank of its own; the free-form record puts one before it.
+  const std::string first_line = "THE FIRST LINE IS INCORRECT";
+  const std::string conversion = severe("input conversion error, unit 5, file task06.txt");
+  const std::pair<std::string, std::vector<std::string>> rows[] = {
+      {"-5 12.0 1 0 T", {" " + first_line, " PROGRAM ERROR 5"}},
+      {"5 12.0 -1 0 T", {" " + first_line, " PROGRAM ERROR 5"}},
+      {"2147483648 12.0 1 0 T", {conversion}},
+      {"5 1.0E400 1 0 T", {conversion}},
+      {"5 12.0 1 -129 T", {conversion}},
+  };
+  for (const auto& [header, tail] : rows) {
+    SCOPED_TRACE(header);
+    const RunResult r = run_in_folder({{"task06.txt", header + "\n" + kFirstBlock}, {"conc1.txt", kCharge}});
+    EXPECT_EQ(r.exit_status, 0);
+    const std::vector<std::string> records = records_of(r.console);
+    ASSERT_GE(records.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(records.end() - static_cast<long>(tail.size()), records.end()), tail);
+    EXPECT_FALSE(exists(r.folder + "/rep.txt"));
+  }
+}
+
 // The console without the clock values of the timing records.
 std::string console_without_clock(const std::string& console) {
   std::string out;
