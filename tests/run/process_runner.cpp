@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,6 +16,11 @@ RunResult run_in_folder(const std::vector<std::pair<std::string, std::string>>& 
   char pattern[] = "/tmp/batchrect-run-XXXXXX";
   RunResult result;
   result.folder = mkdtemp(pattern);
+  const std::string folder = result.folder;
+  result.cleanup = std::shared_ptr<void>(nullptr, [folder](void*) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  });
   for (const auto& [name, content] : files) {
     std::ofstream(result.folder + "/" + name, std::ios::binary) << content;
   }

@@ -1,5 +1,6 @@
 #pragma once
 // Runs the program as a separate process in a fresh folder of its own.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +10,8 @@ namespace batchrect::testing {
 struct RunResult {
   int exit_status = -1;
   std::string console;  // standard output and standard error, in that order
-  std::string folder;   // where the run took place
+  std::string folder;   // where the run took place; removed with the last copy of the result
+  std::shared_ptr<void> cleanup;
 };
 
 // Writes the given files into a new temporary folder, runs the program there with
