@@ -1,33 +1,17 @@
 // The equilibrium and the column equations run inside every integration step
 // and must not touch the heap; the global allocator is replaced by a counting
 // one to see it.
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
+#include "allocation_count.h"
 #include "model/components.h"
 #include "model/conversions.h"
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "model/matbal.h"
 #include "basic_column.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace batchrect {
 namespace {
@@ -42,7 +26,7 @@ TEST(NoAllocation, EquilibriumColumnEquationsConversionsBalance) {
   std::int16_t MDAT[11] = {}, NPT = 0;
   double SUM;
 
-  const long before = allocations.load();
+  const long before = testing::allocation_count();
   CONCAZP(Y, C, AZPC, NKOMP, 6, KBASE);
   RAVID02(Y, col);
   DUREKT02(1.0, Y, F, col);
@@ -51,12 +35,12 @@ TEST(NoAllocation, EquilibriumColumnEquationsConversionsBalance) {
   AZPCONC(Y, C, AZPC, NKOMP, 6, KBASE);
   AZPCONC1(Y, CPLOT, AZPC, COEF, NKOMP, 6, 4, NPT, KBASE, MDAT, 5, true, false, col.TBOIL);
   MATBAL(C, col.LKUB, col.LD, col.LZ, SUM, NKOMP, 6, M);
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(testing::allocation_count(), before);
   EXPECT_EQ(NPT, 1);
 
   // The counter does see an allocation.
   int* probe = new int(3);
-  EXPECT_EQ(allocations.load(), before + 1);
+  EXPECT_EQ(testing::allocation_count(), before + 1);
   delete probe;
 }
 

@@ -2,25 +2,12 @@
 // every allocation, and none may happen inside a search or an integration.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
+#include "allocation_count.h"
 #include "solvers/c05adf.h"
 #include "solvers/d02paf.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace batchrect {
 namespace {
@@ -41,7 +28,7 @@ TEST(NoAllocation, IntegratorAndZeroFinder) {
   D02PAFState state;
   const int N = 2, LDW = 2, NCW = 7;
 
-  const long before = allocations.load();
+  const long before = testing::allocation_count();
   for (int k = 1; k <= 5; ++k) {
     XFIN = k;
     D02PAF(X, XFIN, N, Y, CTRL, 1.0e-5, rhs, REQ, STEPC, STATS, W, LDW, NCW, state);
@@ -58,7 +45,7 @@ TEST(NoAllocation, IntegratorAndZeroFinder) {
   const double shift = 0.25;
   const double* pass1 = &shift;
   C05ADF(0.0, 3.0, 1.0e-10, 0.0, f, root, pass1, pass, ISTAT);
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(testing::allocation_count(), before);
 
   EXPECT_GT(returns, 1);
   EXPECT_EQ(CTRL[0], 2.0);

@@ -2,23 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 
+#include "allocation_count.h"
 #include "temp_file.h"
 #include "textio/channel.h"
 #include "textio/write.h"
-
-namespace {
-std::size_t g_allocations = 0;
-}
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace batchrect::textio {
 namespace {
@@ -32,13 +20,13 @@ TEST_F(NoAllocation, LayoutAndFreeRecordsToAFile) {
   OutChannel out(9);
   out.open_replace(path("rep.txt"));
   out.put_record("first");  // the stream's first write may set up its state
-  const std::size_t before = g_allocations;
+  const std::size_t before = batchrect::testing::allocation_count();
   for (int k = 0; k < 100; ++k) {
     write_layout(out, stage, conc, 25);
     write_layout(out, interval, {Value::R8(10.0), Value::R8(4902.0), Value::R8(50.0), Value::R8(77.17), Value::I4(1)});
     write_free(out, {Value::T(" AFTER A TIME "), Value::R8(200.0), Value::R4(-1.0f), Value::I2(7), Value::L(true)});
   }
-  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(batchrect::testing::allocation_count(), before);
   out.close();
 }
 
