@@ -24,7 +24,7 @@ using textio::Value;
 textio::Name20 task_file_name(int argc, char** argv) {
   std::string_view arg = argc > 1 && argv[1] != nullptr ? std::string_view(argv[1]) : std::string_view();
   textio::Name20 name = textio::make_name20(arg);
-  if (textio::trimmed(name).find_first_not_of(' ') == std::string_view::npos) {
+  if (textio::trimmed(name).empty()) {
     name = textio::make_name20("task06.txt");
   }
   return name;

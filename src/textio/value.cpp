@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "textio/file_name.h"
+
 namespace batchrect::textio {
 
 std::string_view trimmed(const Name20& name) {
-  std::size_t n = name.size();
-  while (n > 0 && name[n - 1] == ' ') --n;
-  return std::string_view(name.data(), n);
+  return without_trailing_blanks(std::string_view(name.data(), name.size()));
 }
 
 Name20 make_name20(std::string_view text) {
