@@ -90,11 +90,11 @@ double run_in_process(const std::string& folder, Run& run) {
   const int fd = open("console.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   dup2(fd, 1);
   close(fd);
-  char exe[] = "batchrect";
-  char arg[] = "task06.txt";
-  char* argv[] = {exe, arg, nullptr};
+  Options options;
+  options.has_task = true;
+  options.task = "task06.txt";
   const clock_type::time_point t0 = clock_type::now();
-  run_program(run, 2, argv);
+  run_program(run, options);
   const double wall = seconds_since(t0);
   std::fflush(stdout);
   dup2(saved, 1);

@@ -1,10 +1,25 @@
 // batchrect: batch rectification of a ten-component mixture.
+#include <cstdio>
 #include <memory>
 
+#include "run/options.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
+  const batchrect::CommandLine cl = batchrect::parse_command_line(argc, argv);
+  switch (cl.command) {
+    case batchrect::Command::Help:
+      std::fputs(batchrect::usage_text().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case batchrect::Command::Version:
+      std::fputs(batchrect::version_text().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case batchrect::Command::UsageError:
+      std::fprintf(stderr, "batchrect: %s\nTry 'batchrect --help' for more information.\n", cl.error.c_str());
+      return batchrect::kExitUsage;
+    case batchrect::Command::Run:
+      break;
+  }
   auto run = std::make_unique<batchrect::Run>();
-  batchrect::run_program(*run, argc, argv);
-  return 0;
+  return batchrect::run_program(*run, cl.options);
 }

@@ -21,8 +21,7 @@ namespace batchrect {
 
 using textio::Value;
 
-textio::Name20 task_file_name(int argc, char** argv) {
-  std::string_view arg = argc > 1 && argv[1] != nullptr ? std::string_view(argv[1]) : std::string_view();
+textio::Name20 task_file_name(std::string_view arg) {
   textio::Name20 name = textio::make_name20(arg);
   if (textio::trimmed(name).empty()) {
     name = textio::make_name20("task06.txt");
@@ -32,13 +31,13 @@ textio::Name20 task_file_name(int argc, char** argv) {
 
 namespace {
 
-void start_up(Run& run, int argc, char** argv) {
+void start_up(Run& run, const Options& options) {
   textio::write_free(run.console, {Value::T("BATCH RECTIFICATION OF A TEN-COMPONENT MIXTURE")});
   PALIT(run.PAL);
   init_head(run.HEAD);
   for (std::int16_t& c : run.ICOL) c = 255;
 
-  const textio::Name20 name = task_file_name(argc, argv);
+  const textio::Name20 name = task_file_name(options.task);
   if (!run.task.try_open_existing(textio::trimmed(name))) {
     stop_with(run, RunError::TaskFileOpen, {Value::T(std::string_view(name.data(), name.size()))});
   }
@@ -73,10 +72,10 @@ void last_console_record(Run& run, const std::string& record) {
 
 }  // namespace
 
-void run_program(Run& run, int argc, char** argv) {
+int run_program(Run& run, const Options& options) {
   run.console.open_console();
   try {
-    start_up(run, argc, argv);
+    start_up(run, options);
     for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
       read_calculation_block(run, ICALC);
       load_initial_state(run);
@@ -85,11 +84,13 @@ void run_program(Run& run, int argc, char** argv) {
     }
     normal_end(run);
     run.console.flush();
+    return kExitNormal;
   } catch (const RunStop& stop) {
     if (stop.has_text()) last_console_record(run, stop.text());
   } catch (const textio::IoError& error) {
     last_console_record(run, std::string("severe: ") + error.what());
   }
+  return kExitError;
 }
 
 }  // namespace batchrect

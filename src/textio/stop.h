@@ -1,5 +1,5 @@
 #pragma once
-// Ending the run: the text (if any) goes to the console, then the process ends with status 0.
+// Ending the run early: the text (if any) goes to the console, then the process ends with status 1.
 #include <stdexcept>
 #include <string>
 

@@ -1,5 +1,5 @@
 // Bad input in a run's second calculation, each run as a process of its own: the run ends
-// with the right message and exit status 0, the first calculation's outputs stay complete,
+// with the right message and exit status 1, the first calculation's outputs stay complete,
 // and every record the second wrote to the report before the failure is still there.
 // Also: line ends, comments after the values, file names of 20 characters and more, and a
 // console that cannot be written.
@@ -77,7 +77,7 @@ TEST_P(BadSecondCalculation, EndsWithItsMessageAndKeepsEveryEarlierRecord) {
   const RunResult r = run_in_folder(files);
   SCOPED_TRACE(c.what);
   SCOPED_TRACE(r.console);
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
 
   const std::vector<std::string> records = records_of(r.console);
   ASSERT_GE(records.size(), c.tail.size());
@@ -171,7 +171,7 @@ TEST(BadHeader, NegativeCountsAndValuesBeyondTheirTypes) {
   for (const auto& [header, tail] : rows) {
     SCOPED_TRACE(header);
     const RunResult r = run_in_folder({{"task06.txt", header + "\n" + kFirstBlock}, {"conc1.txt", kCharge}});
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
     const std::vector<std::string> records = records_of(r.console);
     ASSERT_GE(records.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(records.end() - static_cast<long>(tail.size()), records.end()), tail);
@@ -246,7 +246,7 @@ TEST(FileNames, TwentyCharactersAreKeptAndLongerNamesCut) {
 }
 
 // The console itself cannot be written: standard output on a full device, or closed. The
-// run still ends with status 0, names the failure on the standard error stream, and the
+// run still ends in order with status 1, names the failure on the standard error stream, and the
 // report keeps the whole records written before it.
 TEST(Console, ThatCannotBeWrittenEndsTheRunInOrder) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
@@ -261,7 +261,7 @@ TEST(Console, ThatCannotBeWrittenEndsTheRunInOrder) {
     const std::string command = "cd '" + folder + "' && '" BATCHRECT_EXE "' " + redirect + " 2> console.err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(read_file(folder + "/console.err"), "severe: error during write, unit 6, file stdout\n");
     const std::string report = read_file(folder + "/rep.txt");
     ASSERT_GE(report.size(), 2u);

@@ -1,4 +1,4 @@
-// Malformed and refused task files: each run ends with the right message and exit status 0.
+// Malformed and refused task files: each run ends with the right message and exit status 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,7 @@ class BadTaskFile : public ::testing::TestWithParam<BadTask> {};
 TEST_P(BadTaskFile, EndsWithItsMessage) {
   const BadTask& c = GetParam();
   const RunResult r = run_in_folder({{"task06.txt", c.task_file}, {"conc1.txt", kCharge}});
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
   const std::vector<std::string> records = records_of(r.console);
   ASSERT_GE(records.size(), c.expected_tail.size()) << r.console;
   const std::size_t first = records.size() - c.expected_tail.size();
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TaskFileName, MissingBlankAndLongArguments) {
   // A missing file named by the argument: error 8 names it padded to 20 characters.
   RunResult r = run_in_folder({}, {"missing.txt"});
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
   std::vector<std::string> rec = records_of(r.console);
   ASSERT_EQ(rec.size(), 3u);
   EXPECT_EQ(rec[1], "  ERROR OPENING THE TASK FILE missing.txt         ");

@@ -114,7 +114,7 @@ TEST(ModelBreakdown, StateThatIsNoLongerANumberEndsTheRunWithItsRecordsKept) {
   const RunResult r = run_in_folder(
       {{"task06.txt", task_of({"", "5 1.0E-300 1 0 T", "20.0 2 T", "50.0 45.0 F", ""})},
        {"conc1.txt", charge("5000.0")}});
-  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.exit_status, 1);
   const std::vector<std::string> records = records_of(r.console);
   ASSERT_GE(records.size(), 2u);
   EXPECT_EQ(records[records.size() - 2], "  THE COLUMN EQUATIONS BROKE DOWN AT TIME    10.0000000000000     ");
