@@ -4,6 +4,7 @@
 #include "model/components.h"
 #include "model/equilibrium.h"
 #include "model/pow10s.h"
+#include "model/vapour_pressure.h"
 
 namespace batchrect {
 
@@ -19,16 +20,11 @@ inline float pressure_exponent(int i, const double& T) {
 
 }  // namespace
 
-// Sum of x*P over stage J minus 1; stage J's vapour x*P is left in YVAP and the
-// sum in SUMP. J counts from 1, so stage J starts at index (J-1)*NKOMP.
-// The ten powers of ten are std::pow(10.0, e) bit for bit: the table path first for
-// all of them, without a branch, then the library for the few it leaves open. The
-// exponents come first in a loop of their own, so that the processor starts every
-// division at once instead of one after each power.
-double RAV_1(const double& T, const double* X, const int& J, Column& col) {
-  ++col.NRES;
+// The table path first for all ten powers, without a branch, then the library for the
+// few it leaves open. The exponents come first in a loop of their own, so that the
+// processor starts every division at once instead of one after each power.
+void vapour_pressures(const double& T, double* P) {
   float e[NKOMP];
-  double P[NKOMP];
   for (int i = 0; i < NKOMP; ++i) e[i] = pressure_exponent(i, T);
   unsigned open = 0;
   for (int i = 0; i < NKOMP; i += 2) open |= POW10S_FAST2(e[i], e[i + 1], P + i) << i;
@@ -37,14 +33,16 @@ double RAV_1(const double& T, const double* X, const int& J, Column& col) {
       if ((open >> i) & 1u) P[i] = POW10S_LIBM(e[i]);
     }
   }
+}
 
-  col.SUMP = 0.0;
+// Sum of x*P over stage J minus 1; stage J's vapour x*P is left in YVAP and the
+// sum in SUMP. J counts from 1, so stage J starts at index (J-1)*NKOMP.
+double RAV_1(const double& T, const double* X, const int& J, Column& col) {
+  ++col.NRES;
+  double P[NKOMP];
+  vapour_pressures(T, P);
   const int o = (J - 1) * NKOMP;
-  for (int i = 0; i < NKOMP; ++i) {
-    const int k = o + i;
-    col.YVAP[k] = P[i] * X[k];
-    col.SUMP = col.SUMP + col.YVAP[k];
-  }
+  col.SUMP = bubble_sum(P, X + o, col.YVAP + o);
   return col.SUMP - 1.0;
 }
 
