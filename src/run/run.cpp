@@ -75,6 +75,7 @@ void last_console_record(Run& run, const std::string& record) {
 int run_program(Run& run, const Options& options) {
   run.console.open_console();
   try {
+    if (!options.csv.empty() && !options.check) run.csv.open_replace(options.csv);
     start_up(run, options);
     for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
       read_calculation_block(run, ICALC);
@@ -83,6 +84,7 @@ int run_program(Run& run, const Options& options) {
       finish_calculation(run);
     }
     normal_end(run);
+    run.csv.close();
     run.console.flush();
     return kExitNormal;
   } catch (const RunStop& stop) {

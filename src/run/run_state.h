@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/column.h"
+#include "run/csv_table.h"
 #include "run/record_layouts.h"
 #include "solvers/d02paf.h"
 #include "textio/channel.h"
@@ -61,6 +62,7 @@ struct Run {
   textio::OutChannel conc_out;
   textio::OutChannel report;
   RecordLayouts layouts;
+  CsvTable csv;  // --csv: the run as one table
 
   // Header of the task file
   std::int32_t NTAR = 0;

@@ -44,11 +44,13 @@ void write_interval_records(Run& run, double WKUB, double WCOL) {
   textio::write_layout(run.report, L.composition, cube, NKOMP);
   textio::write_layout(run.report, L.composition, receiver, NKOMP);
   textio::write_layout(run.console, L.composition, receiver, NKOMP);
+  run.csv.begin_row(c.ICALC, CsvRowKind::Interval, time, WKUB, WCOL, ttop, cube, receiver);
 
   AZPCONC(col.YVAP, c.CONC, AZPC, NKOMP, MTAR, KBASE);
   const double* top_vapour = c.CONC + (MTAR - 2) * NKOMP;
   textio::write_layout(run.console, L.composition, top_vapour, NKOMP);
   textio::write_layout(run.report, L.composition, top_vapour, NKOMP);
+  run.csv.end_row(top_vapour);
 }
 
 }  // namespace

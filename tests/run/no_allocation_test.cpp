@@ -79,6 +79,7 @@ std::vector<long> allocations_in_time_loops(const fs::path& folder) {
   fs::current_path(folder);
   auto run = std::make_unique<Run>();
   run->console.open_replace("console.txt");
+  run->csv.open_replace("run.csv");  // --csv: a row per interval record as well
   PALIT(run->PAL);
   init_head(run->HEAD);
   for (std::int16_t& c : run->ICOL) c = 255;
@@ -127,6 +128,12 @@ TEST(TimeLoop, TakesNothingFromTheHeap) {
   // The run went through to its end: the continuation's output and the chart exist.
   EXPECT_TRUE(fs::exists(folder / "cut2.txt"));
   EXPECT_TRUE(fs::exists(folder / "cut2.bmp"));
+  // The table holds its header, 20 + 30 interval rows and two final states.
+  std::ifstream table(folder / "run.csv");
+  std::string line;
+  int rows = 0;
+  while (std::getline(table, line)) ++rows;
+  EXPECT_EQ(rows, 1 + 20 + 1 + 30 + 1);
   fs::remove_all(folder);
 }
 

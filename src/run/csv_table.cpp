@@ -1,0 +1,92 @@
+#include "run/csv_table.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "model/column.h"
+#include "textio/file_name.h"
+#include "textio/io_error.h"
+
+namespace batchrect {
+
+using textio::IoError;
+using textio::IoProblem;
+
+std::string csv_header() {
+  std::string header = "calculation,kind,time_min,cube_g,receiver_g,top_temperature_c";
+  for (const char* part : {"cube_", "receiver_", "vapour_"}) {
+    for (int i = 1; i <= NKOMP; ++i) header += "," + std::string(part) + std::to_string(i);
+  }
+  return header;
+}
+
+CsvTable::~CsvTable() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void CsvTable::open_replace(std::string_view name) {
+  close();
+  name_ = std::string(textio::without_trailing_blanks(name));
+  fd_ = name_.empty() ? -1 : ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw IoError(IoProblem::OpenFailure, kCsvUnit, name_);
+  const std::string header = csv_header() + "\n";
+  write_all(header.data(), header.size());
+}
+
+void CsvTable::close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) throw IoError(IoProblem::WriteError, kCsvUnit, name_);
+}
+
+void CsvTable::put_text(std::string_view text) {
+  for (char ch : text) row_[length_++] = ch;
+}
+
+// Shortest round-trip text: std::to_chars without a precision.
+void CsvTable::put_number(double x) {
+  row_[length_++] = ',';
+  const auto result = std::to_chars(row_ + length_, row_ + sizeof row_, x);
+  length_ = static_cast<std::size_t>(result.ptr - row_);
+}
+
+void CsvTable::begin_row(int calculation, CsvRowKind kind, double time, double cube, double receiver,
+                         double top_temperature, const double* cube_percent,
+                         const double* receiver_percent) {
+  if (fd_ < 0) return;
+  length_ = 0;
+  const auto result = std::to_chars(row_, row_ + sizeof row_, calculation);
+  length_ = static_cast<std::size_t>(result.ptr - row_);
+  put_text(kind == CsvRowKind::Interval ? ",interval" : ",final");
+  for (double x : {time, cube, receiver, top_temperature}) put_number(x);
+  for (int i = 0; i < NKOMP; ++i) put_number(cube_percent[i]);
+  for (int i = 0; i < NKOMP; ++i) put_number(receiver_percent[i]);
+}
+
+void CsvTable::end_row(const double* vapour_percent) {
+  if (fd_ < 0) return;
+  for (int i = 0; i < NKOMP; ++i) put_number(vapour_percent[i]);
+  row_[length_++] = '\n';
+  write_all(row_, length_);
+  length_ = 0;
+}
+
+// One system call per row (more only when the kernel takes part of it): the row is in
+// the file, not in a buffer, when the call returns.
+void CsvTable::write_all(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(IoProblem::WriteError, kCsvUnit, name_);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace batchrect
