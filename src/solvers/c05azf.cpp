@@ -151,7 +151,13 @@ void C05AZF(double& X, double& XC, double& FX, const double& XTOL, const int& IT
   const double b = w(3);
   const double S = max_of(RW * std::fabs(b), AW);
   double TOL = 0.5 * XTOL * S;
-  const double TOL2 = 2.0 * X02AJF() * S;
+  // 8 * X02AJF = 2^-52 is the spacing of doubles at 1, so SPACING is at least the gap between b
+  // and either neighbour of it. A tolerance below it cannot be met at b, and a step below it
+  // would round back to b itself: both the precision guard and the smallest step are floored
+  // at SPACING. Where the tolerance is above the spacing, the tolerance test ends the search
+  // before the guard can, and the smallest step is the tolerance itself, as without the floors.
+  const double SPACING = 8.0 * X02AJF() * std::fabs(b);
+  const double TOL2 = max_of(2.0 * X02AJF() * S, SPACING);
   const double m = 0.5 * (w(1) - w(3));
   w(12) = m;
   if (m == 0.0) {
@@ -177,7 +183,7 @@ void C05AZF(double& X, double& XC, double& FX, const double& XTOL, const int& IT
   if (w(17) >= 2.5) {
     s = m;
   } else {
-    TOL = sign_of(m) * TOL;
+    TOL = sign_of(m) * max_of(TOL, SPACING);
     double P = (w(3) - w(5)) * w(4);
     double Q;
     if (w(17) <= 1.5) {

@@ -1,6 +1,7 @@
 // Bracketing zero finder: driver C05ADF over the engine C05AZF, and the machine constants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -125,6 +126,47 @@ TEST(ZeroFinder, ConvergesWithinBisectionBudget) {
     EXPECT_LE(std::fabs(s.X - c.root), c.EPS);
     const double bisections = std::ceil(std::log2(std::fabs(c.B - c.A) / c.EPS));
     EXPECT_LE(static_cast<double>(s.rec.at.size()), 2.0 + 4.0 * bisections);
+  }
+}
+
+// Tolerances down to and below the spacing of doubles at the zero, on wide brackets. Each search
+// must either move or end with b and c a few spacings apart: the result lies within
+// max(EPS, four spacings at the zero) of the known zero, no point is asked for twice in a row (a
+// step that rounded back to b), and the work stays within a small multiple of bisection's down
+// to that same width.
+TEST(ZeroFinder, TolerancesBelowTheSpacingOfDoubles) {
+  struct Problem {
+    const char* what;
+    double A, B;
+    std::function<double(double)> f;
+    double root;
+  };
+  const std::vector<Problem> problems = {
+      {"1 - 1/x^2 over 24 decades", 1.0e-12, 1.0e12, [](double x) { return 1.0 - 1.0 / (x * x); },
+       1.0},
+      {"1 - 1/x^2 over 20 decades", 1.0e-10, 1.0e10, [](double x) { return 1.0 - 1.0 / (x * x); },
+       1.0},
+      {"a x exp(b x), a and b negative", -9.0, 31.0,
+       [](double x) { return -40.0 * x * std::exp(-x); }, 0.0},
+      {"(x - 3)^3", -1.0e10, 1.0e10, [](double x) { double u = x - 3.0; return u * u * u; }, 3.0},
+      {"x^19", -10.0, 100.0, [](double x) { return std::pow(x, 19.0); }, 0.0},
+      {"6 (x - 2)^5, one end far", -1.0e10, 10.0,
+       [](double x) { double u = x - 2.0; return 6.0 * u * u * u * u * u; }, 2.0},
+      {"6 (x - 2)^5, both ends far", -1.0e10, 1.0e10,
+       [](double x) { double u = x - 2.0; return 6.0 * u * u * u * u * u; }, 2.0},
+  };
+  const double spacing_at_one = std::ldexp(1.0, -52);
+  for (const Problem& p : problems) {
+    for (double EPS : {1.0e-5, 1.0e-8, 1.0e-12, 1.0e-15}) {
+      SCOPED_TRACE(testing::Message() << p.what << ", EPS " << EPS);
+      Search s = run_search(p.A, p.B, EPS, 0.0, p.f);
+      const double width = std::max(EPS, 4.0 * spacing_at_one * std::fabs(p.root));
+      EXPECT_LE(std::fabs(s.X - p.root), width) << "X = " << s.X;
+      EXPECT_EQ(s.ISTAT, 0);
+      EXPECT_EQ(std::adjacent_find(s.rec.at.begin(), s.rec.at.end()), s.rec.at.end());
+      const double bisections = std::ceil(std::log2(std::fabs(p.B - p.A) / width));
+      EXPECT_LE(static_cast<double>(s.rec.at.size()), 2.0 + 4.0 * bisections);
+    }
   }
 }
 
