@@ -8,22 +8,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "chart/bitmap.h"
 #include "chart/outbmp1.h"
 #include "chart/palette.h"
-#include "textio/channel.h"
+#include "record_capture.h"
 
 namespace batchrect::charttest {
 
-class Capture : public textio::RecordSink {
- public:
-  void put_record(std::string_view record) override { records.emplace_back(record); }
-  std::vector<std::string> records;
-};
+using ::batchrect::testing::Capture;
 
 // (palette index, count): a row told as runs of equal pixels, from the left.
 using Runs = std::vector<std::pair<int, long>>;

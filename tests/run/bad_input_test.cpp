@@ -5,7 +5,6 @@
 // console that cannot be written.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,15 +18,12 @@
 
 #include "process_runner.h"
 #include "row_name.h"
+#include "run_fixture.h"
 
 namespace batchrect::testing {
 namespace {
 
 using Files = std::vector<std::pair<std::string, std::string>>;
-
-const std::string kCharge = "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n";
-const std::string kComponents =
-    "1.0 10\n1.0 20\n1.0 30\n1.0 40\n1.0 50\n1.0 60\n1.0 70\n1.0 80\n1.0 90\n1.0 100\n";
 
 // Six stages (cube, four trays, receiver); the first calculation makes 4 intervals from the charge.
 const std::string kFirstBlock = "20.0 4 T\n50.0 45.0 F\nconc1.txt o1.txt rep.txt c1.bmp\n" + kComponents;
@@ -37,11 +33,6 @@ constexpr int kMTAR = 6;
 std::string second_block(const std::string& names = "o1.txt o2.txt rep.txt c2.bmp",
                          const std::string& times = "20.0 4 F", const std::string& components = kComponents) {
   return times + "\n50.0 45.0 F\n" + names + "\n" + components;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 std::size_t count_records(const std::string& text) {
@@ -252,8 +243,8 @@ TEST(Console, ThatCannotBeWrittenEndsTheRunInOrder) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   for (const char* redirect : {"> /dev/full", ">&-"}) {
     SCOPED_TRACE(redirect);
-    char pattern[] = "/tmp/batchrect-console-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    const ScratchFolder scratch("batchrect-console");
+    const std::string& folder = scratch.path();
     // Enough intervals that the console's buffer fills during the calculation.
     std::ofstream(folder + "/task06.txt") << "5 12.0 1 0 T\n600.0 60 T\n50.0 45.0 F\nconc1.txt o1.txt rep.txt c1.bmp\n"
                                           << kComponents;

@@ -5,13 +5,10 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "run_fixture.h"
 
 namespace batchrect::testing {
 namespace {
-
-const std::string kCharge = "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n";
-const std::string kComponents =
-    "1.0 10\n1.0 20\n1.0 30\n1.0 40\n1.0 50\n1.0 60\n1.0 70\n1.0 80\n1.0 90\n1.0 100\n";
 
 std::string task(const std::string& header, const std::string& times = "10.0 5 T",
                  const std::string& flows = "50.0 45.0 F",

@@ -2,26 +2,16 @@
 // and whether the report gets its heading.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "process_runner.h"
+#include "run_fixture.h"
 
 namespace batchrect::testing {
 namespace {
 
-const std::string kCharge = "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n";
-const std::string kComponents =
-    "1.0 10\n1.0 20\n1.0 30\n1.0 40\n1.0 50\n1.0 60\n1.0 70\n1.0 80\n1.0 90\n1.0 100\n";
-
 std::string task_with_flows(const std::string& flows) {
   return "5 12.0 1 0 T\n10.0 2 T\n" + flows + "\nconc1.txt out.txt rep.txt chart.bmp\n" + kComponents;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 TEST(DistillateRate, ComparedWithTwoHundredthsInSinglePrecision) {

@@ -10,13 +10,10 @@
 
 #include "process_runner.h"
 #include "row_name.h"
+#include "run_fixture.h"
 
 namespace batchrect::testing {
 namespace {
-
-const std::string kComponents =
-    "1.0 10\n1.0 20\n1.0 30\n1.0 40\n1.0 50\n1.0 60\n1.0 70\n1.0 80\n1.0 90\n1.0 100\n";
-const std::string kMixture = "2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0";
 
 struct Extreme {
   const char* what;

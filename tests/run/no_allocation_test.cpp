@@ -3,7 +3,6 @@
 // This test program replaces malloc and its kin with counting versions, so every
 // allocation is seen: operator new, the C library's own (stdio buffers, say) and ours.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include "run/run_state.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
+#include "run_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BATCHRECT_SANITIZED_ALLOCATOR 1
@@ -66,12 +66,6 @@ void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string component_lines() {
-  std::string s;
-  for (int i = 1; i <= NKOMP; ++i) s += "1.0 " + std::to_string(10 * i) + "\n";
-  return s;
-}
-
 // Runs every calculation of the task in the folder through the run's phases, as the
 // program does, and returns the allocations made inside each time loop.
 std::vector<long> allocations_in_time_loops(const fs::path& folder) {
@@ -113,13 +107,13 @@ TEST(TimeLoop, TakesNothingFromTheHeap) {
 
   // A fresh start charted from the receiver, then a continuation with other flows that
   // charts the top tray's vapour and restarts the integrator at time 0.
-  const fs::path folder = fs::temp_directory_path() / ("no_allocation_" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  write_text(folder / "conc1.txt", "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n");
+  const testing::ScratchFolder scratch("batchrect-no-allocation");
+  const fs::path folder = scratch.path();
+  write_text(folder / "conc1.txt", testing::kCharge);
   write_text(folder / "task06.txt",
              "5 12.0 2 10 F\n"
-             "60.0 20 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + component_lines() +
-             "40.0 30 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + component_lines());
+             "60.0 20 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + testing::kComponents +
+             "40.0 30 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + testing::kComponents);
 
   const std::vector<long> counts = allocations_in_time_loops(folder);
   ASSERT_EQ(counts.size(), 2u);
@@ -134,7 +128,6 @@ TEST(TimeLoop, TakesNothingFromTheHeap) {
   int rows = 0;
   while (std::getline(table, line)) ++rows;
   EXPECT_EQ(rows, 1 + 20 + 1 + 30 + 1);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "run_fixture.h"
 #include "run/run_state.h"
 #include "run/work_limit.h"
 #include "textio/stop.h"
@@ -24,18 +25,16 @@ struct CountingRhs : Rhs {
 // A run of three stages whose console and report go to files of a temporary folder.
 struct TimeLoopGuard : ::testing::Test {
   void SetUp() override {
-    char pattern[] = "/tmp/batchrect-guard-XXXXXX";
-    folder = mkdtemp(pattern);
     run = std::make_unique<batchrect::Run>();
-    run->console.open_replace(folder + "/console.txt");
+    run->console.open_replace(scratch.path() + "/console.txt");
     run->MTAR = 3;
     run->calc.TPROC = 100.0f;
   }
   std::string console() {
     run->console.close();
-    return read_file(folder + "/console.txt");
+    return read_file(scratch.path() + "/console.txt");
   }
-  std::string folder;
+  ScratchFolder scratch{"batchrect-guard"};  // declared first, so removed after the run closes its console
   std::unique_ptr<batchrect::Run> run;
 };
 

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "capture.h"
+#include "record_capture.h"
 #include "textio/write.h"
 
 namespace batchrect::textio {
 namespace {
 
-using testing::Capture;
+using ::batchrect::testing::Capture;
 
 struct FieldCase {
   const char* layout;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "record_capture.h"
 #include "textio/write.h"
 
 namespace batchrect::textio {
 namespace {
 
-using testing::Capture;
+using ::batchrect::testing::Capture;
 using Records = std::vector<std::string>;
 
 Records free_records(std::initializer_list<Value> values) {

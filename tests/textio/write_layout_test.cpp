@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "record_capture.h"
 #include "textio/write.h"
 
 namespace batchrect::textio {
 namespace {
 
-using testing::Capture;
+using ::batchrect::testing::Capture;
 
 std::vector<double> stage_values(std::size_t n) {
   std::vector<double> v;
