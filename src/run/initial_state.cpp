@@ -20,17 +20,18 @@ namespace {
 // The receiver never starts quite empty: its amount divides the receiver equations.
 const double kLDFloor = static_cast<double>(1.0e-5f);
 
-void read_stage(textio::InChannel& in, double* stage) {
+// One stage's ten percentages, stage numbered from 1.
+void read_stage(textio::InChannel& in, double* stage, int number) {
   Target t[NKOMP];
-  for (int i = 0; i < NKOMP; ++i) t[i] = Target::R8(stage[i]);
+  for (int i = 0; i < NKOMP; ++i) t[i] = Target::R8(stage[i]).named("CONC", i + 1, number);
   in.read_free(t, NKOMP);
 }
 
 void read_fresh_start(Run& run) {
   Calculation& c = run.calc;
   Column& col = run.column;
-  run.conc_in.read_free({Target::R8(col.LKUB)});
-  read_stage(run.conc_in, c.CONC);
+  run.conc_in.read_free({Target::R8(col.LKUB).named("LKUB")});
+  read_stage(run.conc_in, c.CONC, 1);
   col.LD = kLDFloor;
   c.TPROC = 0.0f;
   // Trays and receiver start with the composition of the charge.
@@ -44,9 +45,10 @@ void read_fresh_start(Run& run) {
 void read_continuation(Run& run) {
   Calculation& c = run.calc;
   Column& col = run.column;
-  run.conc_in.read_free({Target::R8(col.LKUB), Target::R8(col.LD), Target::R4(c.TPROC)});
+  run.conc_in.read_free(
+      {Target::R8(col.LKUB).named("LKUB"), Target::R8(col.LD).named("LD"), Target::R4(c.TPROC).named("TPROC")});
   if (c.EMPTYLD || col.LD < kLDFloor) col.LD = kLDFloor;
-  for (int j = 0; j < run.MTAR; ++j) read_stage(run.conc_in, c.CONC + j * NKOMP);
+  for (int j = 0; j < run.MTAR; ++j) read_stage(run.conc_in, c.CONC + j * NKOMP, j + 1);
 }
 
 void write_start_records(Run& run) {

@@ -91,6 +91,8 @@ int run_program(Run& run, const Options& options) {
     if (stop.has_text()) last_console_record(run, stop.text());
   } catch (const textio::IoError& error) {
     last_console_record(run, std::string("severe: ") + error.what());
+    // Where the read went wrong, for the person who has to mend the file.
+    if (error.located()) std::fprintf(stderr, "%s\n", error.located_text().c_str());
   }
   return kExitError;
 }

@@ -13,8 +13,9 @@ using textio::Target;
 using textio::Value;
 
 void read_task_header(Run& run) {
-  run.task.read_free({Target::I4(run.NTAR), Target::R8(run.LZ), Target::I2(run.NCALC),
-                      Target::I1(run.MODE), Target::L(run.NEWCHART)});
+  run.task.read_free({Target::I4(run.NTAR).named("NTAR"), Target::R8(run.LZ).named("LZ"),
+                      Target::I2(run.NCALC).named("NCALC"), Target::I1(run.MODE).named("MODE"),
+                      Target::L(run.NEWCHART).named("NEWCHART")});
   // MTAR = NTAR + 1, formed without overflow for any NTAR that fits its field.
   const std::int64_t mtar = static_cast<std::int64_t>(run.NTAR) + 1;
   run.MTAR = mtar > MAXTAR + 1 ? MAXTAR + 1 : static_cast<int>(mtar < 0 ? 0 : mtar);
@@ -37,13 +38,15 @@ void read_calculation_block(Run& run, int ICALC) {
     std::memset(run.MDAT, 0, sizeof run.MDAT);
   }
 
-  run.task.read_free({Target::R8(c.TEND), Target::I4(c.NSTEP), Target::L(c.FRESH)});
+  run.task.read_free(
+      {Target::R8(c.TEND).named("TEND"), Target::I4(c.NSTEP).named("NSTEP"), Target::L(c.FRESH).named("FRESH")});
   if (c.TEND < 0.0 || c.NSTEP <= 0) stop_with(run, RunError::TimeOrIntervals);
   if (static_cast<std::int64_t>(run.NPT) + c.NSTEP > MAXPT) {
     stop_with(run, RunError::ChartCapacity, {Value::I2(run.NPT)});
   }
 
-  run.task.read_free({Target::R8(c.QP), Target::R8(c.FL), Target::L(c.EMPTYLD)});
+  run.task.read_free(
+      {Target::R8(c.QP).named("QP"), Target::R8(c.FL).named("FL"), Target::L(c.EMPTYLD).named("EMPTYLD")});
   if (!(c.FL <= c.QP)) stop_with(run, RunError::RefluxAboveVapour, {Value::R8(c.QP), Value::R8(c.FL)});
 
   // Distillate is drawn when the rate, in single precision, reaches 0.02 g/min.
@@ -56,8 +59,8 @@ void read_calculation_block(Run& run, int ICALC) {
     c.DRAWON = true;
   }
 
-  run.task.read_free({Target::T(c.CONC_IN), Target::T(c.CONC_OUT), Target::T(c.REP_FILE),
-                      Target::T(c.BMP_FILE)});
+  run.task.read_free({Target::T(c.CONC_IN).named("input CONC_FILE"), Target::T(c.CONC_OUT).named("output CONC_FILE"),
+                      Target::T(c.REP_FILE).named("REP_FILE"), Target::T(c.BMP_FILE).named("BMP_FILE")});
   c.REPEXIST = textio::file_exists(textio::trimmed(c.REP_FILE));
   if (echoes_file_names(run.MODE)) {
     textio::write_free(run.console, {Value::T(" INPUT CONC_FILE ,OUTPUT CONC_FILE, REP_FILE, BMP_FILE")});
@@ -66,7 +69,7 @@ void read_calculation_block(Run& run, int ICALC) {
   }
 
   for (int i = 0; i < NKOMP; ++i) {
-    run.task.read_free({Target::R4(c.COEF[i]), Target::I2(run.ICOL[i])});
+    run.task.read_free({Target::R4(c.COEF[i]).named("COEF", i + 1), Target::I2(run.ICOL[i]).named("ICOL", i + 1)});
   }
 }
 

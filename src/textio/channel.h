@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/value.h"
 
@@ -43,6 +44,16 @@ class OutChannel : public RecordSink {
   char buffer_[1 << 16];
 };
 
+// The longest input record a read accepts, line end not counted: far above any real
+// record, and a bound on the memory a file without line ends can take.
+inline constexpr std::size_t kMaxInputRecord = std::size_t{1} << 20;
+
+// A text value longer than its variable, which keeps only its first characters.
+struct CutText {
+  std::size_t line = 0, column = 0;
+  std::string whole;
+};
+
 // An input channel read by free-form read statements.
 class InChannel {
  public:
@@ -56,7 +67,10 @@ class InChannel {
   // Returns false instead of throwing when the file cannot be opened.
   bool try_open_existing(std::string_view name);
   // One free-form read statement: starts at the next record, reads as many records
-  // as the list needs, skips the rest of the last one. IoError on failure.
+  // as the list needs, skips the rest of the last one. IoError on failure, located
+  // at the line and column of the file where the read went wrong. A UTF-8 byte-order
+  // mark at the start of the file is skipped; a record longer than kMaxInputRecord
+  // is a reading error.
   void read_free(const Target* targets, std::size_t n);
   void read_free(std::initializer_list<Target> targets) { read_free(targets.begin(), targets.size()); }
   void close();
@@ -64,11 +78,24 @@ class InChannel {
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
 
+  // The line on which the last read statement found its first value.
+  std::size_t statement_line() const { return statement_line_; }
+  // The texts the last read statement had to cut to their variable's length.
+  const std::vector<CutText>& cut_texts() const { return cut_texts_; }
+  // Reads the next whole record (line end removed); false at the end of the file.
+  bool read_record(std::string& line) { return next_record(line); }
+
  private:
   bool next_record(std::string& line);  // false at end of file; strips LF and CR LF
+  void skip_byte_order_mark();
   int unit_;
   std::FILE* file_ = nullptr;
   std::string name_;
+  std::size_t line_number_ = 0;   // records read so far
+  std::size_t last_length_ = 0;   // characters of the last record
+  bool last_had_end_ = true;      // the last record ended with a line end
+  std::size_t statement_line_ = 0;
+  std::vector<CutText> cut_texts_;
 };
 
 // Whether a file of this name exists.

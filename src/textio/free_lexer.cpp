@@ -11,13 +11,34 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 FreeLexer::FreeLexer(RecordSource& source, int unit, std::string_view file)
-    : source_(source), unit_(unit), file_(file) {
-  next_line();
-}
+    : source_(source), unit_(unit), file_(file) {}
 
 void FreeLexer::next_line() {
   if (!source_.next(line_)) throw IoError(IoProblem::EndOfFile, unit_, file_);
+  line_number_ = source_.line_number();
   pos_ = 0;
+  item_start_ = 0;
+}
+
+std::string_view FreeLexer::item_text() const {
+  const std::string_view rest = std::string_view(line_).substr(item_start_ < line_.size() ? item_start_ : line_.size());
+  std::size_t k = 0;
+  if (!rest.empty() && (rest[0] == '\'' || rest[0] == '"')) {
+    // A quoted value up to its closing delimiter, then to the next separator.
+    const char delimiter = rest[0];
+    for (k = 1; k < rest.size(); ++k) {
+      if (rest[k] != delimiter) continue;
+      if (k + 1 < rest.size() && rest[k + 1] == delimiter) {
+        ++k;
+        continue;
+      }
+      ++k;
+      break;
+    }
+  }
+  while (k < rest.size() && !ends_value(rest[k])) ++k;
+  if (k == 0 && !rest.empty()) k = 1;  // a separator out of place
+  return rest.substr(0, k);
 }
 
 void FreeLexer::fail_syntax() const { throw IoError(IoProblem::Syntax, unit_, file_); }
@@ -47,6 +68,7 @@ std::string_view FreeLexer::quoted_value(char delimiter) {
 FreeItem FreeLexer::next() {
   for (;;) {
     while (pos_ < line_.size() && is_blank(line_[pos_])) ++pos_;
+    item_start_ = pos_;
     if (pos_ >= line_.size()) {
       next_line();
       continue;

@@ -12,6 +12,8 @@ class RecordSource {
  public:
   virtual ~RecordSource() = default;
   virtual bool next(std::string& line) = 0;
+  // The number (from 1) of the record next() returned last.
+  virtual std::size_t line_number() const = 0;
 };
 
 struct FreeItem {
@@ -24,11 +26,18 @@ struct FreeItem {
 
 class FreeLexer {
  public:
-  // Reads the first record of the statement: IoError(EndOfFile) when there is none.
   FreeLexer(RecordSource& source, int unit, std::string_view file);
+  // Reads the first record of the statement: IoError(EndOfFile) when there is none.
+  void begin() { next_line(); }
   // The next item, reading further records as needed. A record end separates values
   // like a blank. IoError(EndOfFile) or IoError(Syntax).
   FreeItem next();
+
+  // Where the item last begun starts: its record's number and column (from 1), and its
+  // characters as written (at most up to the end of its record).
+  std::size_t line() const { return line_number_; }
+  std::size_t column() const { return item_start_ + 1; }
+  std::string_view item_text() const;
 
  private:
   void next_line();
@@ -40,6 +49,8 @@ class FreeLexer {
   std::string_view file_;
   std::string line_;
   std::size_t pos_ = 0;
+  std::size_t item_start_ = 0;
+  std::size_t line_number_ = 0;
   std::string quoted_;
   bool after_value_ = false;  // a value since the last comma: the next comma only separates
 };

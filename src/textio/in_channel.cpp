@@ -25,15 +25,30 @@ InChannel::~InChannel() { close(); }
 bool InChannel::try_open_existing(std::string_view name) {
   close();
   name_ = std::string(without_trailing_blanks(name));
+  line_number_ = 0;
+  last_length_ = 0;
+  last_had_end_ = true;
+  statement_line_ = 0;
   if (!is_regular_file(name_)) return false;
   file_ = std::fopen(name_.c_str(), "rb");
-  return file_ != nullptr;
+  if (file_ == nullptr) return false;
+  skip_byte_order_mark();
+  return true;
 }
 
 void InChannel::open_existing(std::string_view name) {
   if (try_open_existing(name)) return;
   const IoProblem problem = is_regular_file(name_) ? IoProblem::OpenFailure : IoProblem::NotFound;
   throw IoError(problem, unit_, name_);
+}
+
+// Editors on some systems begin a text file with a UTF-8 byte-order mark: it is not
+// part of the first record.
+void InChannel::skip_byte_order_mark() {
+  unsigned char head[3] = {0, 0, 0};
+  const std::size_t n = std::fread(head, 1, sizeof head, file_);
+  if (n == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return;
+  std::rewind(file_);
 }
 
 void InChannel::close() {
@@ -46,13 +61,31 @@ bool InChannel::next_record(std::string& line) {
   if (file_ == nullptr) return false;
   int c = 0;
   bool any = false;
+  bool ended = false;
   while ((c = std::getc(file_)) != EOF) {
     any = true;
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    // The record may still end in CR: one character beyond the bound is kept for it.
+    if (line.size() > kMaxInputRecord) {
+      throw IoError(IoProblem::RecordTooLong, unit_, name_,
+                    {line_number_ + 1, kMaxInputRecord + 1,
+                     "a record longer than " + std::to_string(kMaxInputRecord) + " characters"});
+    }
     line.push_back(static_cast<char>(c));
   }
   if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxInputRecord) {
+    throw IoError(IoProblem::RecordTooLong, unit_, name_,
+                  {line_number_ + 1, kMaxInputRecord + 1,
+                   "a record longer than " + std::to_string(kMaxInputRecord) + " characters"});
+  }
+  ++line_number_;
+  last_length_ = line.size();
+  last_had_end_ = ended;
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include "textio/io_error.h"
 
-
 namespace batchrect::textio {
 
 namespace {
@@ -12,6 +11,7 @@ const char* problem_text(IoProblem problem) {
     case IoProblem::NotFound: return "file not found";
     case IoProblem::OpenFailure: return "open failure";
     case IoProblem::WriteError: return "error during write";
+    case IoProblem::RecordTooLong: return "input record too long";
   }
   return "i/o error";
 }
@@ -24,6 +24,11 @@ std::string io_message(IoProblem problem, int unit, std::string_view file) {
   text += ", file ";
   text += file;
   return text;
+}
+
+std::string IoError::located_text() const {
+  if (!located()) return std::string();
+  return file_ + ":" + std::to_string(where_.line) + ":" + std::to_string(where_.column) + ": " + where_.detail;
 }
 
 }  // namespace batchrect::textio

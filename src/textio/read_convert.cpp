@@ -24,7 +24,7 @@ ConvertResult read_integer(std::string_view s, long long lo, long long hi, long 
     if (v <= 100000000000LL) v = v * 10 + (s[k] - '0');
   }
   if (negative) v = -v;
-  if (v < lo || v > hi) return ConvertResult::Conversion;
+  if (v < lo || v > hi) return ConvertResult::OutOfRange;
   out = v;
   return ConvertResult::Ok;
 }
@@ -101,12 +101,12 @@ ConvertResult convert_free_value(std::string_view text, bool quoted, const Targe
       if (target.kind == Kind::Real8) {
         // Rounded once from the decimal text.
         const double v = std::strtod(clean.c_str(), nullptr);
-        if (std::isinf(v)) return ConvertResult::Conversion;
+        if (std::isinf(v)) return ConvertResult::OutOfRange;
         *static_cast<double*>(target.p) = v;
       } else {
         // Rounded once from the decimal text to single precision, not through a double.
         const float v = std::strtof(clean.c_str(), nullptr);
-        if (std::isinf(v)) return ConvertResult::Conversion;
+        if (std::isinf(v)) return ConvertResult::OutOfRange;
         *static_cast<float*>(target.p) = v;
       }
       return ConvertResult::Ok;
@@ -124,6 +124,12 @@ ConvertResult convert_free_value(std::string_view text, bool quoted, const Targe
       return ConvertResult::Ok;
     }
     case Kind::Text: {
+      // A NUL would cut the name the C library sees; no other control character
+      // belongs in a file name either.
+      for (const char ch : text) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f) return ConvertResult::ControlCharacter;
+      }
       char* dst = static_cast<char*>(target.p);
       const std::size_t n = text.size() < target.len ? text.size() : target.len;
       if (n > 0) std::memcpy(dst, text.data(), n);

@@ -35,11 +35,15 @@ std::string_view trimmed(const Name20& name);
 // A Name20 holding the first 20 characters of text, blank padded.
 Name20 make_name20(std::string_view text);
 
-// One variable of a free-form read statement.
+// One variable of a free-form read statement. Its name (with the component and the
+// stage where it has them) is what a reading error says was being read.
 struct Target {
   Kind kind = Kind::Int4;
   void* p = nullptr;
   std::size_t len = 0;  // characters of a Text target
+  const char* name = nullptr;
+  int item = 0;   // COEF(3): the component, from 1; 0 for none
+  int stage = 0;  // the stage, from 1; 0 for none
 
   static Target I1(std::int8_t& v) { return {Kind::Int1, &v, 0}; }
   static Target I2(std::int16_t& v) { return {Kind::Int2, &v, 0}; }
@@ -47,8 +51,17 @@ struct Target {
   static Target R4(float& v) { return {Kind::Real4, &v, 0}; }
   static Target R8(double& v) { return {Kind::Real8, &v, 0}; }
   static Target L(bool& v) { return {Kind::Logical, &v, 0}; }
+  // A text is a file name: a control character in it is refused.
   static Target T(char* buf, std::size_t n) { return {Kind::Text, buf, n}; }
   static Target T(Name20& v) { return {Kind::Text, v.data(), v.size()}; }
+
+  Target named(const char* variable, int item_number = 0, int stage_number = 0) const {
+    Target t = *this;
+    t.name = variable;
+    t.item = item_number;
+    t.stage = stage_number;
+    return t;
+  }
 };
 
 }  // namespace batchrect::textio

@@ -187,16 +187,26 @@ TEST_F(ReadFree, LineEndsLfCrLfOrNone) {
 }
 
 TEST_F(ReadFree, BinaryBytesAreValuesLikeAnyOther) {
-  const std::string bytes("\x01\xff\x80z\0q 7\n\0\0\0", 12);
+  // Bytes beyond ASCII are characters of a name like any other; numbers refuse them.
+  const std::string bytes("\xff\x80z\xe9q 7\n\0\0\0", 11);
   InChannel& in = open(bytes);
   Name20 name;
   std::int32_t n = 0;
   in.read_free({Target::T(name), Target::I4(n)});
-  EXPECT_EQ(std::string(name.data(), 6), std::string("\x01\xff\x80z\0q", 6));
+  EXPECT_EQ(std::string(name.data(), 5), "\xff\x80z\xe9q");
   EXPECT_EQ(n, 7);
   EXPECT_EQ(problem_reading(bytes, Target::I4(n)), IoProblem::Conversion);
   double x = 0;
   EXPECT_EQ(problem_reading(std::string("\0\0\0", 3), Target::R8(x)), IoProblem::Conversion);
+}
+
+TEST_F(ReadFree, NamesWithControlCharactersAreRefused) {
+  // A NUL would cut the name where the C library opens it: another file would be opened.
+  Name20 name;
+  for (const std::string& bytes : {std::string("'conc\0.txt'\n", 12), std::string("a\x01b\n"),
+                                  std::string("'a\tb'\n"), std::string("ab\x7f\n")}) {
+    EXPECT_EQ(problem_reading(bytes, Target::T(name)), IoProblem::Conversion) << bytes;
+  }
 }
 
 }  // namespace
