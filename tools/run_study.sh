@@ -24,9 +24,10 @@ Options:
                print the table of an earlier study and exit
   -h           this text
 
-Every run folder receives console.txt (the console output) and status: "ok" when the run
-ended normally (its last console record is the TIME PROGRAM END record), else "failed:"
-with the last console record, which names the error. batchrect itself always exits with 0.
+Every run folder receives console.txt (the console output), stderr.txt (warnings, and the
+line that says where a reading error was found) and status: "ok" when batchrect ended with
+exit status 0, else "failed (exit N):" with the last console record, which names the error,
+and the first line of stderr.txt when there is one.
 Exit status: 0 when every run ended normally, 1 when any did not, 2 for a usage error.
 EOF
 }
@@ -40,7 +41,7 @@ abs_path() {  # absolute path of an existing file or folder
 
 # One run: copy the task folder to $STUDY_OUT/<name>, run the program there, judge its end.
 run_one() {
-  local src=$1 name dest last status start
+  local src=$1 name dest last status start rc err
   name=$(basename -- "$src")
   dest=$STUDY_OUT/$name
   mkdir -- "$dest" || { echo "failed  $name: cannot make $dest"; return 0; }
@@ -49,12 +50,14 @@ run_one() {
     return 0
   fi
   start=$SECONDS
-  (cd -- "$dest" && "$STUDY_EXE" "$STUDY_TASK" >console.txt 2>&1) || true
-  last=$(grep -v '^[[:space:]]*$' "$dest/console.txt" | tail -n 1 | sed 's/^[[:space:]]*//; s/[[:space:]]*$//' || true)
-  if [[ $last == "TIME PROGRAM END"* ]]; then
+  rc=0
+  (cd -- "$dest" && "$STUDY_EXE" -- "$STUDY_TASK" >console.txt 2>stderr.txt) || rc=$?
+  if [[ $rc -eq 0 ]]; then
     status="ok"
   else
-    status="failed: ${last:-no console output}"
+    last=$(grep -v '^[[:space:]]*$' "$dest/console.txt" | tail -n 1 | sed 's/^[[:space:]]*//; s/[[:space:]]*$//' || true)
+    err=$(grep -v '^warning: ' "$dest/stderr.txt" | head -n 1 || true)
+    status="failed (exit $rc): ${last:-no console output}${err:+; $err}"
   fi
   echo "$status" >"$dest/status"
   printf '%-8s %s (%d s)\n' "${status%%:*}" "$name" $((SECONDS - start))
@@ -114,7 +117,6 @@ self=$(abs_path "${BASH_SOURCE[0]}")
 [[ -n $exe ]] || exe=$(command -v batchrect || true)
 if [[ -z $exe ]]; then  # the program of this repository's build folder
   exe=$(dirname -- "$self")/../build/batchrect
-  [[ -x $exe ]] || exe=$(dirname -- "$self")/../build/batchrect
 fi
 [[ -x $exe && ! -d $exe ]] || die "no batchrect program at '$exe' (build it, or give -b PROGRAM)"
 exe=$(abs_path "$exe")
