@@ -46,6 +46,7 @@ constexpr ErrorEntry kErrors[] = {
      " THE COLUMN IS TOO STIFF TO INTEGRATE, TIME ", nullptr, " PROGRAM ERROR 10"},
     {RunError::StateNotANumber, " THE COLUMN EQUATIONS BROKE DOWN AT TIME ",
      " THE COLUMN EQUATIONS BROKE DOWN AT TIME ", nullptr, " PROGRAM ERROR 10"},
+    {RunError::OneFileTwoUses, " ONE FILE IS NAMED AS ", nullptr, nullptr, " PROGRAM ERROR 11"},
 };
 
 const ErrorEntry& entry_of(RunError error) {

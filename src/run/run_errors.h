@@ -22,6 +22,7 @@ enum class RunError {
   NoHoldUp,          // 9: trays that hold no liquid
   TooMuchWork,       // 10: the integration needs more steps than a calculation may take
   StateNotANumber,   // 10: the integrated state is no longer a finite number
+  OneFileTwoUses,    // 11: an output would replace the task file, the input or another output
 };
 
 // Writes the error's console record (and its report record, where it has one,

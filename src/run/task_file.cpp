@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "run/output_refusal.h"
 #include "run/run_errors.h"
 #include "run/run_modes.h"
 #include "textio/write.h"
@@ -71,6 +72,7 @@ void read_calculation_block(Run& run, int ICALC) {
   for (int i = 0; i < NKOMP; ++i) {
     run.task.read_free({Target::R4(c.COEF[i]).named("COEF", i + 1), Target::I2(run.ICOL[i]).named("ICOL", i + 1)});
   }
+  refuse_destructive_outputs(run);
 }
 
 }  // namespace batchrect

@@ -142,6 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {severe("input record too long, unit 7, file big.txt"),
                    "big.txt:1:1048577: LKUB (real): a record longer than 1048576 characters"},
                   0},
+        BadSecond{"report and chart on the same file", second_block("o1.txt o2.txt rep.txt rep.txt"), {},
+                  {"  ONE FILE IS NAMED AS REP_FILE AND AS BMP_FILE rep.txt             ", " PROGRAM ERROR 11"}, 0},
         BadSecond{"missing input file", second_block("none.txt o2.txt rep.txt c2.bmp"), {},
                   {severe("file not found, unit 7, file none.txt")}, 0},
         BadSecond{"input file named by more than 20 characters",
