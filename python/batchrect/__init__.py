@@ -1,0 +1,23 @@
+"""batchrect from Python: read and write task files, run the program, plot its results.
+
+>>> import batchrect
+>>> task = batchrect.read_task("examples/default")
+>>> result = batchrect.run(task)
+>>> fig = batchrect.plot(result, which="receiver")
+
+The program itself is found as ``find_program`` describes (``BATCHRECT_PROGRAM``, the source
+tree's ``build/batchrect``, an installed one, ``batchrect`` on PATH).
+"""
+
+__version__ = "1.0.0"
+
+from .concentration import Charge, State, read_charge, read_state
+from .freeform import FreeFormError
+from .plotting import component_label, plot
+from .result import Result, Series, read_table
+from .runner import RunError, find_program, run
+from .task import Calculation, ComponentChart, Task, read_task
+
+__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "FreeFormError", "Result",
+           "RunError", "Series", "State", "Task", "component_label", "find_program", "plot",
+           "read_charge", "read_state", "read_table", "read_task", "run"]

@@ -1,0 +1,33 @@
+"""Shared fixtures: the program under test and the source tree's examples."""
+
+import os
+from pathlib import Path
+import sys
+
+import pytest
+
+SOURCE = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(SOURCE / "python"))
+
+import matplotlib  # noqa: E402
+
+matplotlib.use("Agg")
+
+EXAMPLES = sorted(p for p in (SOURCE / "examples").iterdir() if (p / "task06.txt").exists())
+
+
+@pytest.fixture(scope="session")
+def program():
+    """The program: BATCHRECT_PROGRAM (CTest passes the one it built), else the build folder's."""
+    exe = os.environ.get("BATCHRECT_PROGRAM") or str(SOURCE / "build" / "batchrect")
+    if not Path(exe).exists():
+        pytest.fail(f"no program at {exe}: build it or set BATCHRECT_PROGRAM")
+    return exe
+
+
+@pytest.fixture(scope="session")
+def default_run(program, tmp_path_factory):
+    """examples/default run once, in a folder that is kept for the session."""
+    import batchrect
+    folder = tmp_path_factory.mktemp("default")
+    return batchrect.run(SOURCE / "examples" / "default", workdir=folder, program=program)

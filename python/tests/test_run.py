@@ -1,0 +1,126 @@
+"""Running the program from Python: the series equal the console's records, the final states
+the output files, and a failed run raises RunError with the console's message."""
+
+import re
+
+import numpy as np
+import pytest
+
+import batchrect
+from conftest import SOURCE
+from fortran_fields import e_field, f_field
+
+RECORD = re.compile(r"^ +(-?\d+\.\d{2}) +(-?\d+\.\d{4}) +(-?\d+\.\d{4}) +(-?\d+\.\d{2}) +(\d+)$")
+
+
+def console_blocks(console: str):
+    """(amounts record, cube, receiver, vapour records) of every interval, in order."""
+    lines = console.split("\n")
+    return [(lines[k], lines[k + 1], lines[k + 2], lines[k + 3])
+            for k in range(len(lines)) if RECORD.match(lines[k])]
+
+
+def composition_record(values) -> str:
+    return "  " + "".join(" " + e_field(v) + " " for v in values)
+
+
+def test_default_example_series_is_its_console(default_run):
+    r = default_run
+    assert r.status == 0 and len(r.series) == 1
+    s = r[1]
+    blocks = console_blocks(r.console)
+    intervals = s.intervals
+    assert len(intervals) == len(blocks) == 60
+    for k, (amounts, cube, receiver, vapour) in enumerate(blocks):
+        expected = ("  " + f_field(intervals.time[k], 10, 2) + "   " + f_field(intervals.cube[k], 10, 4)
+                    + "    " + f_field(intervals.receiver[k], 10, 4) + "    "
+                    + f_field(intervals.top_temperature[k], 8, 2) + "    1")
+        assert amounts == expected
+        assert cube.rstrip() == composition_record(intervals.cube_percent[k]).rstrip()
+        assert receiver.rstrip() == composition_record(intervals.receiver_percent[k]).rstrip()
+        assert vapour.rstrip() == composition_record(intervals.vapour_percent[k]).rstrip()
+    # Intervals of 10 min from 0, and the final state at 600 min.
+    np.testing.assert_array_equal(intervals.time, np.arange(60) * 10.0)
+    assert s.time[-1] == 600.0 and s.is_final[-1] and s.is_final.sum() == 1
+
+
+def test_final_state_is_the_output_file_and_the_final_row(default_run):
+    state, row = default_run.final, default_run[1].final_row
+    # 4952 g after filling four trays of 12 g; 5 g/min for 600 min into the receiver.
+    assert state.cube == 1952.0 and state.receiver == pytest.approx(3000.0, abs=1e-4)
+    assert state.time == 600.0 and state.hold_up == 12.0
+    assert state.percentages.shape == (6, 10) and state.temperatures.shape == (5,)
+    assert np.float32(row["cube_g"]) == np.float32(state.cube)
+    assert f_field(row["top_temperature_c"], 8, 2).strip() == f"{state.top_temperature:.2f}"
+    for i in range(10):
+        assert e_field(row[f"receiver_{i + 1}"]) == e_field(state.receiver_percent[i])
+    # Every stage's percentages add up to 100 within what a continuation accepts.
+    assert np.all(np.abs(state.percentages.sum(axis=1) / 100.0 - 1.0) < 1e-5)
+
+
+def test_to_pandas_holds_every_row(default_run):
+    pandas = pytest.importorskip("pandas")
+    df = default_run.to_pandas()
+    assert isinstance(df, pandas.DataFrame)
+    assert list(df.columns) == batchrect.result.TABLE_COLUMNS
+    assert len(df) == 61 and list(df["kind"].unique()) == ["interval", "final"]
+    assert df["receiver_3"].iloc[-1] == default_run[1].receiver_percent[-1, 2]
+
+
+def test_run_with_a_varied_reflux_in_memory(program):
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    task.calculations[0] = task.calculations[0].with_(reflux_flow=40.0, final_time=300.0, intervals=30)
+    r = batchrect.run(task, program=program)
+    assert r.folder is None and r.status == 0
+    assert r.final.receiver == pytest.approx(10.0 * 300.0, abs=1e-3)
+    assert r.task.calculations[0].reflux_flow == 40.0
+
+
+def cube_runs_dry_in_the_second_calculation():
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    first = task.calculations[0].with_(final_time=100.0, intervals=10)
+    second = first.with_(fresh_start=False, conc_in="conc2.txt", conc_out="conc3.txt", final_time=900.0,
+                         intervals=30)
+    task.calculations = [first, second]
+    return task
+
+
+def test_failed_run_raises_run_error_with_the_rows_computed(program, tmp_path):
+    task = cube_runs_dry_in_the_second_calculation()
+    with pytest.raises(batchrect.RunError) as e:
+        batchrect.run(task, workdir=tmp_path, program=program)
+    err = e.value
+    assert err.status == 1
+    # 5 g/min for 900 min would draw 4500 g of the 4452 g left: error 6.
+    assert err.message.splitlines() == [
+        "AFTER A TIME    900.000000000000",
+        "THE QUANTITY IN THE CUBE WILL BE LESS THAN ZERO",
+        "PROGRAM ABORTED ERROR 6"]
+    assert "ERROR 6" in str(err) and err.folder == tmp_path
+    assert [s.calculation for s in err.result.series] == [1]
+    assert len(err.result[1]) == 11 and err.result[1].is_final[-1]
+    # Validation with the files knows it beforehand.
+    with pytest.raises(ValueError, match=r"calculation 2\).final_time"):
+        task.validate()
+
+
+def test_missing_charge_is_a_run_error_naming_the_file(program, tmp_path):
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    task.calculations[0].conc_in = "nothere.txt"
+    with pytest.raises(batchrect.RunError) as e:
+        batchrect.run(task, program=program)
+    assert "file not found, unit 7, file nothere.txt" in e.value.message
+    assert e.value.status == 1
+
+
+def test_broken_task_file_is_refused_before_running(tmp_path, program):
+    (tmp_path / "task06.txt").write_text("5 12.0 1 0 T\n600.0 60.5 T\n")
+    with pytest.raises(batchrect.FreeFormError) as e:
+        batchrect.run(tmp_path, program=program)
+    assert e.value.line == 2 and "whole number" in str(e.value)
+
+
+def test_program_is_found_from_the_environment(monkeypatch, program):
+    monkeypatch.setenv("BATCHRECT_PROGRAM", program)
+    assert batchrect.find_program() == program
+    assert batchrect.find_program("/x/batchrect") == "/x/batchrect"

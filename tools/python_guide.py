@@ -1,0 +1,76 @@
+"""The walk-through of docs/python.md, run end to end: prints every number the page quotes
+and draws its figures into docs/images/.
+
+    cmake --build build -j4 --target batchrect
+    PYTHONPATH=python /usr/bin/python3 tools/python_guide.py
+"""
+
+from pathlib import Path
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+
+import batchrect  # noqa: E402
+
+ROOT = Path(__file__).resolve().parents[1]
+IMAGES = ROOT / "docs" / "images"
+
+
+def main() -> int:
+    # 1. Read the default task and run it.
+    task = batchrect.read_task(ROOT / "examples" / "default")
+    calc = task.calculations[0]
+    print(f"default: {task.stages} stages, {task.hold_up} g hold-up, {calc.final_time} min in "
+          f"{calc.intervals} intervals, vapour {calc.vapour_flow} g/min, reflux {calc.reflux_flow} g/min, "
+          f"reflux ratio {calc.reflux_ratio:g}")
+    result = batchrect.run(task)
+    final = result.final
+    print(f"default final state: cube {final.cube} g, receiver {final.receiver} g, top tray "
+          f"{final.top_temperature} °C, receiver component 3 {final.receiver_percent[2]:.2f} %")
+    s = result[1]
+    best = s.receiver_percent[:, 2].argmax()
+    print(f"default: receiver component 3 highest at {s.time[best]:g} min: {s.receiver_percent[best, 2]:.2f} %")
+    fig = batchrect.plot(result)
+    fig.savefig(IMAGES / "python-default-receiver.png", dpi=90)
+
+    # 2. Vary the reflux. At 40 g/min the cube would run dry: validation says so first.
+    dry = task.copy()
+    dry.calculations[0] = calc.with_(reflux_flow=40.0)
+    try:
+        dry.validate()
+    except ValueError as e:
+        print(f"reflux 40: ValueError: {e}")
+    try:
+        batchrect.run(dry)
+    except batchrect.RunError as e:
+        print(f"reflux 40: RunError: {e}")
+    print("reflux sweep (600 min):")
+    print("  reflux g/min  ratio  receiver g  component 3 %  top tray °C")
+    for reflux in (42.5, 45.0, 47.5):
+        variant = task.copy()
+        variant.calculations[0] = calc.with_(reflux_flow=reflux)
+        r = batchrect.run(variant)
+        print(f"  {reflux:12.1f}  {variant.calculations[0].reflux_ratio:5.1f}  {r.final.receiver:10.1f}"
+              f"  {r.final.receiver_percent[2]:13.2f}  {r.final.top_temperature:11.2f}")
+
+    # 3. Two cuts: heads for 60 min, then the heart in a fresh receiver.
+    heads = calc.with_(final_time=60.0, intervals=6, conc_out="heads.txt")
+    heart = calc.with_(final_time=400.0, intervals=40, fresh_start=False, empty_receiver=True,
+                       conc_in="heads.txt", conc_out="heart.txt")
+    two = task.copy()
+    two.calculations = [heads, heart]
+    two.validate()
+    r2 = batchrect.run(two)
+    for name, state in zip(("heads", "heart"), r2.final_states):
+        print(f"cut {name}: ends at {state.time:g} min, receiver {state.receiver:.1f} g, components 1, 2, 3: "
+              + ", ".join(f"{x:.2f} %" for x in state.receiver_percent[:3])
+              + f", top tray {state.top_temperature} °C")
+    fig = batchrect.plot(r2)
+    fig.savefig(IMAGES / "python-two-cuts.png", dpi=90)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
