@@ -23,6 +23,23 @@ std::string csv_header() {
   return header;
 }
 
+bool may_replace_as_table(std::string_view name) {
+  const std::string path(textio::without_trailing_blanks(name));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const std::string header = csv_header() + "\n";
+  std::string start(header.size(), '\0');
+  std::size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t n = ::read(fd, &start[got], start.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return got == 0 || start == header;
+}
+
 CsvTable::~CsvTable() {
   if (fd_ >= 0) ::close(fd_);
 }

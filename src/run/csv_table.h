@@ -49,4 +49,9 @@ class CsvTable {
 // The header row's column names, without the line end.
 std::string csv_header();
 
+// Whether the table may be written under this name: no such file yet, an empty file, or
+// an earlier table (its first line the header). Any other file (the task file, a charge,
+// a report) is the user's own and is not replaced.
+bool may_replace_as_table(std::string_view name);
+
 }  // namespace batchrect

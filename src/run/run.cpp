@@ -75,7 +75,14 @@ void last_console_record(Run& run, const std::string& record) {
 int run_program(Run& run, const Options& options) {
   run.console.open_console();
   try {
-    if (!options.csv.empty() && !options.check) run.csv.open_replace(options.csv);
+    if (!options.csv.empty() && !options.check) {
+      if (!may_replace_as_table(options.csv)) {
+        std::fprintf(stderr, "batchrect: --csv '%s': that file exists and is not a run's table; name "
+                     "another file or remove it\n", options.csv.c_str());
+        return kExitUsage;
+      }
+      run.csv.open_replace(options.csv);
+    }
     start_up(run, options);
     for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
       read_calculation_block(run, ICALC);

@@ -194,11 +194,23 @@ TEST(CsvTable, RunEndingOnAnErrorKeepsTheRowsOfWhatWasComputed) {
   expect_rows_match_console(rows, records_of(read_file(r.folder + "/console.out")));
 }
 
-TEST(CsvTable, ReplacedAtTheStartAndNamedInItsOpenFailure) {
+TEST(CsvTable, ReplacesOnlyAnEarlierTableAndNamesItsOpenFailure) {
   // An old table is emptied even when the run stops at once (no task file: error 8).
-  const RunResult r = run_in_folder({{"run.csv", "old rows\nmore\n"}}, {"--csv", "run.csv", "none.txt"});
+  const RunResult r = run_in_folder({{"run.csv", csv_header() + "\n1,interval,0\n"}},
+                                    {"--csv", "run.csv", "none.txt"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(read_file(r.folder + "/run.csv"), csv_header() + "\n");
+
+  // Any other file is the user's: the task file, a charge. Refused as a usage error, untouched.
+  const std::string task = two_calculations("50.0 40.0 T");
+  for (const char* name : {"task06.txt", "conc1.txt"}) {
+    const RunResult own = run_in_folder({{"task06.txt", task}, {"conc1.txt", kCharge}}, {"--csv", name});
+    EXPECT_EQ(own.exit_status, 2) << name;
+    EXPECT_NE(own.console.find("--csv '" + std::string(name) + "': that file exists"), std::string::npos)
+        << own.console;
+    EXPECT_EQ(read_file(own.folder + "/task06.txt"), task);
+    EXPECT_EQ(read_file(own.folder + "/conc1.txt"), kCharge);
+  }
 
   const RunResult bad = run_in_folder({{"task06.txt", two_calculations("50.0 40.0 T")}, {"conc1.txt", kCharge}},
                                       {"--csv", "no-such-folder/run.csv"});
