@@ -12,6 +12,7 @@
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "model/pow10s.h"
+#include "model/vapour_pressure.h"
 #include "solvers/d02yaf.h"
 
 namespace batchrect::bench {
@@ -94,6 +95,21 @@ void BM_POW10S_ten(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * NKOMP);
 }
 BENCHMARK(BM_POW10S_ten);
+
+// The ten vapour pressures of a residual at temperatures across the search bracket,
+// by each routine the program can choose.
+void BM_vapour_pressures(benchmark::State& state, VapourPressures pressures) {
+  double T = 300.0;
+  double P[NKOMP];
+  for (auto _ : state) {
+    pressures(T, P);
+    benchmark::DoNotOptimize(P);
+    T += 0.0137;
+    if (T > 450.0) T = 300.0;
+  }
+}
+BENCHMARK_CAPTURE(BM_vapour_pressures, pairs, vapour_pressures_pairs);
+BENCHMARK_CAPTURE(BM_vapour_pressures, host, host_vapour_pressures());
 
 void BM_RAV_1(benchmark::State& state) {
   ColumnFixture fx(6);

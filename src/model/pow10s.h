@@ -6,11 +6,13 @@
 // the boiling-point search keeps T within [300, 450] K, so every exponent that occurs
 // lies in [-1.63, 1.37]. Inside [-1.75, 1.5] the power is built from a table and a short
 // polynomial to about 2^-59 relative, which decides the correctly rounded double except
-// when the exact power lies within 1/32 of a unit in the last place of a rounding
-// boundary (one case in sixteen) or the power is 2^m (1 - small): those, and every
-// exponent outside the range, are handed to std::pow itself. The library's result is correctly rounded wherever its
-// error cannot reach the boundary, so both agree; a test compares the two on every
-// single-precision exponent of the range.
+// when the exact power lies within 1/64 of a unit in the last place of a rounding
+// boundary (one case in thirty-two) or the power is 2^m (1 - small): those, and every
+// exponent outside the range, are handed to std::pow itself. The library's result is
+// correctly rounded wherever its error cannot reach the boundary, so both agree; a test
+// compares the two on every single-precision exponent of the range, through every path
+// a run can take. The window cannot be narrower: at 1/128 of a unit sixteen exponents
+// of the range come out of the library on the other side of the boundary.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,10 @@
 #endif
 
 namespace batchrect {
+
+// Half the width of the window around a rounding boundary inside which the table path
+// hands the power to the library, in halves of a unit in the last place: 1/64 of a unit.
+inline constexpr double POW10S_WINDOW = 0.03125;
 
 // 2^(j/256) for j = 0..255 as pairs (high, low): element 2j and 2j+1.
 extern const double P2TAB[512];
@@ -70,7 +76,7 @@ inline bool POW10S_FAST(float e, double& value) {
   const double corr = th * p + tl;
   const double s = th + corr;
   const double err = corr - (s - th);
-  const bool clear = (std::fabs(std::fabs(err) - HALF_ULP) >= HALF_ULP * 0.0625) & (s > 1.0);
+  const bool clear = (std::fabs(std::fabs(err) - HALF_ULP) >= HALF_ULP * POW10S_WINDOW) & (s > 1.0);
 
   value = s * scale;
   return in_range & clear;
@@ -117,7 +123,7 @@ inline unsigned POW10S_FAST2(float e0, float e1, double* value) {
   const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
   const __m128d HALF_ULP = _mm_set1_pd(0x1p-53);
   const __m128d dist = _mm_and_pd(_mm_sub_pd(_mm_and_pd(err, abs_mask), HALF_ULP), abs_mask);
-  const __m128d clear = _mm_and_pd(_mm_cmpge_pd(dist, _mm_set1_pd(0x1p-53 * 0.0625)),
+  const __m128d clear = _mm_and_pd(_mm_cmpge_pd(dist, _mm_set1_pd(0x1p-53 * POW10S_WINDOW)),
                                    _mm_cmpgt_pd(s, _mm_set1_pd(1.0)));
 
   _mm_storeu_pd(value, _mm_mul_pd(s, scale));

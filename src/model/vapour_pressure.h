@@ -8,7 +8,18 @@ namespace batchrect {
 // P[i] = 10^e_i(T), the vapour pressure of pseudo-component i in units of the column
 // pressure, with e_i(T) = ANTA - ANTB / (T + ANTC): the quotient and the exponent each
 // rounded to single precision, the power bit for bit std::pow(10.0, e_i).
-void vapour_pressures(const double& T, double* P);
+using VapourPressures = void (*)(const double& T, double* P);
+
+// Two components at a time (SSE2, any x86-64).
+void vapour_pressures_pairs(const double& T, double* P);
+// Four components at a time; only where host_has_avx2() (model/pow10s_avx2.h).
+void vapour_pressures_quads(const double& T, double* P);
+
+// The routine this processor runs: the quads where it has AVX2, else the pairs. Both
+// give the same doubles.
+VapourPressures host_vapour_pressures();
+
+inline void vapour_pressures(const double& T, double* P) { host_vapour_pressures()(T, P); }
 
 // Stage vapour y = x * P component by component, and its sum in component order.
 inline double bubble_sum(const double* P, const double* x, double* y) {

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "model/pow10s.h"
+#include "model/pow10s_avx2.h"
 
 namespace batchrect {
 namespace {
@@ -46,18 +48,43 @@ void pair_of(float e0, float e1, double* value) {
   if (open & 2u) value[1] = library(e1);
 }
 
+// The four powers of a quad as the residual takes them on a processor with AVX2.
+void quad_of(const float* e, double* value) {
+#if defined(BATCHRECT_HAVE_AVX2_PATH)
+  const unsigned open = POW10S_FAST4_AVX2(e, value);
+  for (int l = 0; l < 4; ++l) {
+    if (open & (1u << l)) value[l] = library(e[l]);
+  }
+#else
+  (void)e;
+  (void)value;
+#endif
+}
+
+bool quads_run_here() {
+#if defined(BATCHRECT_HAVE_AVX2_PATH)
+  return host_has_avx2();
+#else
+  return false;
+#endif
+}
+
 // Every float from -1.75 to 1.5, both zeros and the subnormals included: the exponents
 // of 0 .. 1.75 with the sign bit set and of 0 .. 1.5 without, about 2.1e9 in all,
-// shared out over the machine's cores. Each goes through both halves of the pair
-// function: float n is paired with float n+1 of the same walk.
+// shared out over the machine's cores. Each goes through every lane of both widths the
+// program can run with, and so through the fallback window they share: float n is
+// paired with float n+1 of the same walk, and starts a quad of floats n .. n+3 (where
+// the processor runs quads).
 TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
   const std::uint64_t negative = bits_of(1.75f) + 1;  // +0 .. 1.75 -> with the sign bit
   const std::uint64_t positive = bits_of(1.5f) + 1;
   const std::uint64_t total = negative + positive;
-  auto nth = [negative](std::uint64_t n) {
+  auto nth = [negative, total](std::uint64_t n) {
+    if (n >= total) return 1.5f;
     return float_of(n < negative ? static_cast<std::uint32_t>(n) | 0x80000000u
                                  : static_cast<std::uint32_t>(n - negative));
   };
+  const bool quads = quads_run_here();
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<std::uint64_t> mismatches{0};
   std::atomic<std::uint32_t> first_bad{0};
@@ -67,23 +94,35 @@ TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
       const std::uint64_t begin = total * w / workers;
       const std::uint64_t end = total * (w + 1) / workers;
       std::uint64_t bad = 0;
-      float e = nth(begin);
-      double want = library(e);
+      // Floats n .. n+3 and the library's powers of them.
+      float e[4];
+      double want[4];
+      for (int l = 0; l < 4; ++l) {
+        e[l] = nth(begin + l);
+        want[l] = library(e[l]);
+      }
       for (std::uint64_t n = begin; n < end; ++n) {
-        const float next = n + 1 < total ? nth(n + 1) : 1.5f;
-        const double want_next = library(next);
-        double got[2];
-        pair_of(e, next, got);
-        const bool ok = bits_of(got[0]) == bits_of(want) && bits_of(got[1]) == bits_of(want_next);
-        if (!ok && bad++ == 0) first_bad = bits_of(e);
-        e = next;
-        want = want_next;
+        double got[4];
+        pair_of(e[0], e[1], got);
+        bool ok = bits_of(got[0]) == bits_of(want[0]) && bits_of(got[1]) == bits_of(want[1]);
+        if (quads) {
+          quad_of(e, got);
+          for (int l = 0; l < 4; ++l) ok = ok && bits_of(got[l]) == bits_of(want[l]);
+        }
+        if (!ok && bad++ == 0) first_bad = bits_of(e[0]);
+        for (int l = 0; l < 3; ++l) {
+          e[l] = e[l + 1];
+          want[l] = want[l + 1];
+        }
+        e[3] = nth(n + 4);
+        want[3] = library(e[3]);
       }
       mismatches += bad;
     });
   }
   for (std::thread& t : pool) t.join();
   EXPECT_EQ(mismatches.load(), 0u) << "first at e = " << float_of(first_bad.load());
+  if (!quads) std::printf("this processor has no AVX2: the quads were not checked\n");
 }
 
 // Just outside the range, far outside it, and the values without a number.

@@ -1,0 +1,67 @@
+// The vapour pressures come out the same, bit for bit, from both routines a run can
+// choose, and are std::pow(10.0, e) of the exponents rounded as written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "model/components.h"
+#include "model/pow10s_avx2.h"
+#include "model/vapour_pressure.h"
+
+namespace batchrect {
+namespace {
+
+std::uint64_t bits_of(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+
+// 10^e_i(T) one operation after another in the order of the model.
+double pressure_by_hand(int i, double T) {
+  const float q = static_cast<float>(ANTB[i] / (T + ANTC[i]));
+  const float e = static_cast<float>(ANTA[i] - static_cast<double>(q));
+  return std::pow(10.0, static_cast<double>(e));
+}
+
+// Temperatures across the search bracket and a little beyond: a fine grid with an
+// odd step, its ends, and the neighbours of the ends.
+template <class Check>
+void for_temperatures(Check check) {
+  const double ends[] = {300.0, 450.0, std::nextafter(300.0, 0.0), std::nextafter(450.0, 1000.0), 299.0, 451.0};
+  for (const double T : ends) check(T);
+  const int n = 400000;
+  for (int k = 0; k <= n; ++k) check(300.0 + 150.0 * k / n + 1.3e-7);
+}
+
+TEST(VapourPressures, PairsAreThePowersOfTheRoundedExponents) {
+  long bad = 0;
+  for_temperatures([&](double T) {
+    double P[NKOMP];
+    vapour_pressures_pairs(T, P);
+    for (int i = 0; i < NKOMP; ++i) bad += bits_of(P[i]) != bits_of(pressure_by_hand(i, T));
+  });
+  EXPECT_EQ(bad, 0);
+}
+
+TEST(VapourPressures, QuadsGiveTheSameDoublesAsPairs) {
+#if defined(BATCHRECT_HAVE_AVX2_PATH)
+  if (!host_has_avx2()) GTEST_SKIP() << "this processor has no AVX2";
+  long bad = 0;
+  for_temperatures([&](double T) {
+    double pairs[NKOMP], quads[NKOMP];
+    vapour_pressures_pairs(T, pairs);
+    vapour_pressures_quads(T, quads);
+    for (int i = 0; i < NKOMP; ++i) bad += bits_of(pairs[i]) != bits_of(quads[i]);
+  });
+  EXPECT_EQ(bad, 0);
+  EXPECT_EQ(host_vapour_pressures(), &vapour_pressures_quads);
+#else
+  GTEST_SKIP() << "no AVX2 path on this architecture";
+#endif
+}
+
+}  // namespace
+}  // namespace batchrect
