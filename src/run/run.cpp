@@ -11,6 +11,7 @@
 #include "run/end_of_calculation.h"
 #include "run/initial_state.h"
 #include "run/run_errors.h"
+#include "run/stop_request.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
 #include "textio/io_error.h"
@@ -57,51 +58,32 @@ void normal_end(Run& run) {
                                    Value::I2(e.seconds)});
 }
 
-// The record that ends the run. When the console itself cannot be written (standard
-// output closed, or on a full device), the record goes to the standard error stream,
-// the other half of the console, so the run still ends in order: every file keeps its
-// records when the channels close.
-void last_console_record(Run& run, const std::string& record) {
-  try {
-    run.console.put_record(record);
-    run.console.flush();
-  } catch (const textio::IoError&) {
-    std::fprintf(stderr, "%s\n", record.c_str());
+void run_calculations(Run& run, const Options& options) {
+  if (!options.csv.empty() && !options.check) run.csv.open_replace(options.csv);
+  start_up(run, options);
+  for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
+    stop_if_requested_before(run, ICALC);
+    read_calculation_block(run, ICALC);
+    load_initial_state(run);
+    run_time_loop(run);
+    finish_calculation(run);
   }
+  stop_if_requested_before(run, run.NCALC + 1);
+  normal_end(run);
+  run.csv.close();
 }
 
 }  // namespace
 
 int run_program(Run& run, const Options& options) {
+  install_signal_handlers();
   run.console.open_console();
-  try {
-    if (!options.csv.empty() && !options.check) {
-      if (!may_replace_as_table(options.csv)) {
-        std::fprintf(stderr, "batchrect: --csv '%s': that file exists and is not a run's table; name "
-                     "another file or remove it\n", options.csv.c_str());
-        return kExitUsage;
-      }
-      run.csv.open_replace(options.csv);
-    }
-    start_up(run, options);
-    for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
-      read_calculation_block(run, ICALC);
-      load_initial_state(run);
-      run_time_loop(run);
-      finish_calculation(run);
-    }
-    normal_end(run);
-    run.csv.close();
-    run.console.flush();
-    return kExitNormal;
-  } catch (const RunStop& stop) {
-    if (stop.has_text()) last_console_record(run, stop.text());
-  } catch (const textio::IoError& error) {
-    last_console_record(run, std::string("severe: ") + error.what());
-    // Where the read went wrong, for the person who has to mend the file.
-    if (error.located()) std::fprintf(stderr, "%s\n", error.located_text().c_str());
+  if (!options.csv.empty() && !options.check && !may_replace_as_table(options.csv)) {
+    std::fprintf(stderr, "batchrect: --csv '%s': that file exists and is not a run's table; name "
+                 "another file or remove it\n", options.csv.c_str());
+    return kExitUsage;
   }
-  return kExitError;
+  return end_run(run, options, run_calculations);
 }
 
 }  // namespace batchrect

@@ -5,6 +5,7 @@
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "run/run_modes.h"
+#include "run/stop_request.h"
 #include "run/work_limit.h"
 #include "solvers/d02paf.h"
 #include "textio/write.h"
@@ -71,6 +72,11 @@ void run_time_loop(Run& run) {
     const double WKUB = col.LKUB - D * interval_end;
     const double WCOL = col.LD + D * c.TCUR;
     write_interval_records(run, WKUB, WCOL);
+    // Each interval's records go through to their files at once, so a run killed later
+    // keeps them; a stop on request ends the run here, after the whole interval.
+    run.report.flush();
+    run.console.flush();
+    stop_if_requested(run, static_cast<double>(c.TPROC) + c.TCUR);
 
     interval_end += c.HSTEP;
     // An interval of zero length is not integrated: going from 0 to 0 would leave the
@@ -78,7 +84,7 @@ void run_time_loop(Run& run) {
     if (interval_end != c.TCUR) {
       D02PAF(c.TCUR, interval_end, N, c.Y, ia.CTRL, TOL, rhs, ia.REQ, ia.STEPC, ia.STATS, ia.W, N, 7,
              ia.state);
-      check_state_is_finite(run);
+      check_interval_result(run, interval_end);
     }
 
     const bool vapour = charts_top_vapour(run.MODE);

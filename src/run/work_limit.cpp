@@ -4,12 +4,14 @@
 
 #include "model/column.h"
 #include "run/run_errors.h"
+#include "run/stop_request.h"
 
 namespace batchrect {
 
 using textio::Value;
 
 void WorkLimitedRhs::operator()(const double& x, const double* y, double* f) {
+  stop_if_requested(run_, static_cast<double>(run_.calc.TPROC) + x);
   left_ -= run_.MTAR;
   if (left_ < 0.0) {
     stop_with(run_, RunError::TooMuchWork, {Value::R8(static_cast<double>(run_.calc.TPROC) + x)});
@@ -24,6 +26,25 @@ void check_state_is_finite(Run& run) {
     if (!std::isfinite(c.Y[i])) {
       stop_with(run, RunError::StateNotANumber, {Value::R8(static_cast<double>(c.TPROC) + c.TCUR)});
     }
+  }
+}
+
+namespace {
+bool all_finite(const double* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void check_interval_result(Run& run, double interval_end) {
+  check_state_is_finite(run);
+  const Calculation& c = run.calc;
+  const Column& col = run.column;
+  const bool equilibrium_finite = all_finite(col.TBOIL, run.MTAR) && all_finite(col.YVAP, run.MTAR * NKOMP);
+  if (!equilibrium_finite || c.TCUR != interval_end) {
+    stop_with(run, RunError::StateNotANumber, {Value::R8(static_cast<double>(c.TPROC) + c.TCUR)});
   }
 }
 

@@ -16,6 +16,7 @@ inline constexpr double kMaxStageEvaluations = 1.0e8;
 
 // The column equations as the integrator sees them, with a budget: the evaluation that
 // would pass it ends the run with error 10 (too much work) at the time it was asked for.
+// Each evaluation is also a safe point for a stop on request (SIGINT, SIGTERM).
 class WorkLimitedRhs : public Rhs {
  public:
   WorkLimitedRhs(Rhs& equations, Run& run, double max_stage_evaluations)
@@ -31,5 +32,12 @@ class WorkLimitedRhs : public Rhs {
 // Ends the run with error 10 (breakdown) when the integrated state holds a value that is
 // not a finite number: nothing sensible can be printed or integrated from it.
 void check_state_is_finite(Run& run);
+
+// After the integration of an interval up to interval_end: ends the run with error 10
+// (breakdown) when the state is not finite, when a stage's boiling temperature or
+// equilibrium vapour is not a finite number, or when the integrator did not reach the
+// interval's end. Any of these would otherwise be printed as the next interval's records,
+// frozen at the time the integrator stopped.
+void check_interval_result(Run& run, double interval_end);
 
 }  // namespace batchrect
