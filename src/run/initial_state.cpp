@@ -6,6 +6,7 @@
 #include "model/conversions.h"
 #include "model/equilibrium.h"
 #include "model/matbal.h"
+#include "run/findings.h"
 #include "run/outxt.h"
 #include "run/run_errors.h"
 #include "textio/write.h"
@@ -27,11 +28,12 @@ void read_stage(textio::InChannel& in, double* stage, int number) {
   in.read_free(t, NKOMP);
 }
 
-void read_fresh_start(Run& run) {
+void read_fresh_start(Run& run, std::size_t* lines) {
   Calculation& c = run.calc;
   Column& col = run.column;
   run.conc_in.read_free({Target::R8(col.LKUB).named("LKUB")});
   read_stage(run.conc_in, c.CONC, 1);
+  lines[0] = run.conc_in.statement_line();
   col.LD = kLDFloor;
   c.TPROC = 0.0f;
   // Trays and receiver start with the composition of the charge.
@@ -42,13 +44,16 @@ void read_fresh_start(Run& run) {
   col.LKUB = col.LKUB - static_cast<double>(run.MTAR - 2) * run.LZ;
 }
 
-void read_continuation(Run& run) {
+void read_continuation(Run& run, std::size_t* lines) {
   Calculation& c = run.calc;
   Column& col = run.column;
   run.conc_in.read_free(
       {Target::R8(col.LKUB).named("LKUB"), Target::R8(col.LD).named("LD"), Target::R4(c.TPROC).named("TPROC")});
   if (c.EMPTYLD || col.LD < kLDFloor) col.LD = kLDFloor;
-  for (int j = 0; j < run.MTAR; ++j) read_stage(run.conc_in, c.CONC + j * NKOMP, j + 1);
+  for (int j = 0; j < run.MTAR; ++j) {
+    read_stage(run.conc_in, c.CONC + j * NKOMP, j + 1);
+    lines[j] = run.conc_in.statement_line();
+  }
 }
 
 void write_start_records(Run& run) {
@@ -85,12 +90,16 @@ void load_initial_state(Run& run) {
     textio::write_free(run.report, {Value::T("REPORT OF BATCH RECTIFICATION CALCULATIONS (KG, LT)")});
   }
 
+  std::size_t lines[MAXTAR] = {};
   if (c.FRESH) {
-    read_fresh_start(run);
+    read_fresh_start(run, lines);
   } else {
-    read_continuation(run);
+    read_continuation(run, lines);
   }
   run.conc_in.close();
+  const std::string_view name = textio::trimmed(c.CONC_IN);
+  warn_all(negative_percentages(run, name, lines, c.FRESH ? 1 : run.MTAR));
+  if (!c.FRESH) warn_all(state_of_another_column(run, name));
 
   if (col.LKUB < 0.0) stop_with(run, RunError::AmountInCube, {Value::R8(col.LKUB)});
   if (c.TPROC < 0.0f) stop_with(run, RunError::CollectorOrTime, {Value::R8(col.LD), Value::R4(c.TPROC)});

@@ -9,6 +9,7 @@
 #include "chart/palette.h"
 #include "run/clock.h"
 #include "run/end_of_calculation.h"
+#include "run/findings.h"
 #include "run/initial_state.h"
 #include "run/run_errors.h"
 #include "run/stop_request.h"
@@ -38,6 +39,7 @@ void start_up(Run& run, const Options& options) {
   init_head(run.HEAD);
   for (std::int16_t& c : run.ICOL) c = 255;
 
+  warn_all(cut_task_name(options.task));
   const textio::Name20 name = task_file_name(options.task);
   if (!run.task.try_open_existing(textio::trimmed(name))) {
     stop_with(run, RunError::TaskFileOpen, {Value::T(std::string_view(name.data(), name.size()))});

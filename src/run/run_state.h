@@ -2,6 +2,8 @@
 // Everything a run keeps: what lives across calculations (Run) and what one
 // calculation reads, derives and integrates (Calculation).
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/column.h"
 #include "run/csv_table.h"
@@ -53,6 +55,12 @@ struct Calculation {
   double CPLOT[NKOMP] = {};
 };
 
+// An output name of the task as the task file writes it, and the name used.
+struct OutputName {
+  std::string whole, used;
+  std::size_t line = 0;
+};
+
 struct Run {
   Run() : console(6), task(5), conc_in(7), conc_out(7), report(9) {}
 
@@ -85,6 +93,10 @@ struct Run {
   Column column;
   IntegratorArrays integrator;
   Calculation calc;
+
+  // Every output name of the task so far: two that meet only because of the cut to 20
+  // characters are worth a warning.
+  std::vector<OutputName> output_names;
 };
 
 }  // namespace batchrect

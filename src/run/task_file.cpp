@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "run/findings.h"
 #include "run/output_refusal.h"
 #include "run/run_errors.h"
 #include "run/run_modes.h"
@@ -62,6 +63,7 @@ void read_calculation_block(Run& run, int ICALC) {
 
   run.task.read_free({Target::T(c.CONC_IN).named("input CONC_FILE"), Target::T(c.CONC_OUT).named("output CONC_FILE"),
                       Target::T(c.REP_FILE).named("REP_FILE"), Target::T(c.BMP_FILE).named("BMP_FILE")});
+  warn_all(cut_block_names(run));
   c.REPEXIST = textio::file_exists(textio::trimmed(c.REP_FILE));
   if (echoes_file_names(run.MODE)) {
     textio::write_free(run.console, {Value::T(" INPUT CONC_FILE ,OUTPUT CONC_FILE, REP_FILE, BMP_FILE")});
@@ -73,6 +75,7 @@ void read_calculation_block(Run& run, int ICALC) {
     run.task.read_free({Target::R4(c.COEF[i]).named("COEF", i + 1), Target::I2(run.ICOL[i]).named("ICOL", i + 1)});
   }
   refuse_destructive_outputs(run);
+  if (ICALC == run.NCALC) warn_all(values_after_last_block(run));
 }
 
 }  // namespace batchrect

@@ -52,6 +52,7 @@ inline constexpr std::size_t kMaxInputRecord = std::size_t{1} << 20;
 struct CutText {
   std::size_t line = 0, column = 0;
   std::string whole;
+  const char* variable = nullptr;  // the target's name
 };
 
 // An input channel read by free-form read statements.
@@ -78,6 +79,8 @@ class InChannel {
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
 
+  // The records read so far: the number of the last one.
+  std::size_t records_read() const { return line_number_; }
   // The line on which the last read statement found its first value.
   std::size_t statement_line() const { return statement_line_; }
   // The texts the last read statement had to cut to their variable's length.

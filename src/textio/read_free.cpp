@@ -96,7 +96,7 @@ void InChannel::read_free(const Target* targets, std::size_t n) {
         const ConvertResult result = convert_free_value(item.text, item.quoted, targets[t]);
         if (result == ConvertResult::Ok) {
           if (targets[t].kind == Kind::Text && item.text.size() > targets[t].len && r == 0) {
-            cut_texts_.push_back({lexer.line(), lexer.column(), std::string(item.text)});
+            cut_texts_.push_back({lexer.line(), lexer.column(), std::string(item.text), targets[t].name});
           }
           continue;
         }

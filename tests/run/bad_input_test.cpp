@@ -149,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadSecond{"input file named by more than 20 characters",
                   second_block("input-file-named-long.txt o2.txt rep.txt c2.bmp"),
                   {{"input-file-named-long.txt", kCharge}},
-                  {severe("file not found, unit 7, file input-file-named-lon")}, 0},
+                  {severe("file not found, unit 7, file input-file-named-lon"),
+                   "warning: task06.txt:17: input CONC_FILE 'input-file-named-long.txt' is cut to its first 20 "
+                   "characters: 'input-file-named-lon'"},
+                  0},
         BadSecond{"output file in a missing folder", second_block("o1.txt 'nodir/o2.txt' rep.txt c2.bmp"), {},
                   {severe("open failure, unit 7, file nodir/o2.txt")}, kFlow + kIntervals + kEmpty},
         BadSecond{"output file named as a folder", second_block("o1.txt . rep.txt c2.bmp"), {},
@@ -246,9 +249,15 @@ TEST(FileNames, TwentyCharactersAreKeptAndLongerNamesCut) {
       {{"task06.txt", "5 12.0 1 0 T\n20.0 4 T\n50.0 45.0 F\n" + names + "\n" + kComponents},
        {"input-file-of-20.txt", kCharge}});
   EXPECT_EQ(r.exit_status, 0);
-  const std::vector<std::string> records = records_of(r.console);
+  const std::vector<std::string> records = records_of(r.output);
   ASSERT_FALSE(records.empty());
   EXPECT_NE(records.back().find("TIME PROGRAM END"), std::string::npos) << r.console;
+  // Each cut name is a warning on standard error, with the whole name and the name used.
+  EXPECT_EQ(records_of(r.errors),
+            (std::vector<std::string>{"warning: task06.txt:4: REP_FILE 'report-name-is-longer.txt' is cut to its first "
+                                      "20 characters: 'report-name-is-longe'",
+                                      "warning: task06.txt:4: BMP_FILE 'chart-name-is-longer.bmp' is cut to its first 20 "
+                                      "characters: 'chart-name-is-longer'"}));
   const RunResult& plain = first_alone();
   EXPECT_EQ(read_file(r.folder + "/output-name-20-chars"), read_file(plain.folder + "/o1.txt"));
   EXPECT_EQ(read_file(r.folder + "/report-name-is-longe"), read_file(plain.folder + "/rep.txt"));

@@ -88,9 +88,12 @@ TEST(TaskFileName, MissingBlankAndLongArguments) {
 
   // Only the first 20 characters of a longer argument name the file.
   r = run_in_folder({{"abcdefghijklmnopqrst", "0 1.0 1 0 T\n"}}, {"abcdefghijklmnopqrstuvwxyz"});
-  rec = records_of(r.console);
+  rec = records_of(r.output);
   ASSERT_FALSE(rec.empty());
   EXPECT_EQ(rec.back(), " PROGRAM ERROR 5");
+  EXPECT_EQ(r.errors,
+            "warning: the task file name 'abcdefghijklmnopqrstuvwxyz' is cut to its first 20 characters: "
+            "'abcdefghijklmnopqrst'\n");
 
   // A blank argument selects task06.txt.
   r = run_in_folder({{"task06.txt", "0 1.0 1 0 T\n"}}, {"   "});

@@ -29,7 +29,9 @@ RunResult run_in_folder(const std::vector<std::pair<std::string, std::string>>& 
   command += " > console.out 2> console.err";
   const int status = std::system(command.c_str());
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.console = read_file(result.folder + "/console.out") + read_file(result.folder + "/console.err");
+  result.output = read_file(result.folder + "/console.out");
+  result.errors = read_file(result.folder + "/console.err");
+  result.console = result.output + result.errors;
   return result;
 }
 

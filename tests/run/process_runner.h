@@ -10,6 +10,8 @@ namespace batchrect::testing {
 struct RunResult {
   int exit_status = -1;
   std::string console;  // standard output and standard error, in that order
+  std::string output;   // standard output alone
+  std::string errors;   // standard error alone
   std::string folder;   // where the run took place; removed with the last copy of the result
   std::shared_ptr<void> cleanup;
 };
