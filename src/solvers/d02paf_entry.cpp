@@ -171,6 +171,10 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
     c.STATS[11] = 0.0;
   }
 
+  // The work array's dimensions are checked on every entry, a quick re-entry's too: the step
+  // writes its noise flags into column 7 or later.
+  if (NCW < 7 || c.N <= 0 || c.LDW < c.N) return refuse(c, -1.0);
+
   // Quick re-entry after an every-step or a point interrupt: bounds and f are kept.
   if (CTRL[0] != 0.0 && REQ[0] == 0.0 && REQ[1] == 0.0 && REQ[2] == 0.0) {
     if (CTRL[0] == 5.0 && REQ[3] > 0.0) {
@@ -184,7 +188,6 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
     }
   }
 
-  if (NCW < 7 || c.N <= 0 || c.LDW < c.N) return refuse(c, -1.0);
   if (c.TOL <= 0.0) return refuse(c, -2.0);
 
   const double mode = CTRL[0];

@@ -68,7 +68,7 @@ void d02paf_loop(D02PAFCall& call) {
   double phi = 0.0;
   int c = 0;
   // A first-step phase begun in a continuation or a quick re-entry may size a step that ends
-  // at or past XFIN without being the landing step; its acceptance then ends the call.
+  // at or past XFIN without being the landing step (HMAX is then the whole interval or more).
   bool watch_overrun = false;
 
   enum class Next { B, C, D, E, F, G, J, R };
@@ -195,6 +195,12 @@ void d02paf_loop(D02PAFCall& call) {
         if (std::fabs(t) > std::fabs(Hn)) Hn = t;
         H = Hn;
         if (std::fabs(H) < HMIN) H = SIGN(HMIN, XFIN - X);
+        // A NaN error test (the solution overflowed) makes the step NaN, and a NaN step is
+        // redone for ever unless a budget runs out: end as the small-step failure does.
+        if (std::isnan(H) && !call.budget) {
+          copy_column(Y, call.col(2), N);
+          return;
+        }
         reduced = true;
         next = Next::R;
         break;
@@ -216,12 +222,13 @@ void d02paf_loop(D02PAFCall& call) {
 
       case Next::F: {
         const double x_from = X;
+        const double h_taken = H;
         STATS[4] = STATS[3];
         STATS[3] = X;
         X = X + H;
         STATS[9] = static_cast<double>(c);
         STATS[7] += 1.0;
-        const bool overrun =
+        const bool reached_xfin =
             watch_overrun && !landing && (X - XFIN) * sgn(XFIN - x_from) >= 0.0;
         watch_overrun = false;
 
@@ -271,7 +278,7 @@ void d02paf_loop(D02PAFCall& call) {
           if (REQ[0] <= 0.0) return;
         }
 
-        if (landing || overrun) {
+        if (landing) {
           CTRL[0] = 2.0;
           X = XFIN;
           return;
@@ -315,6 +322,21 @@ void d02paf_loop(D02PAFCall& call) {
           next = Next::G;
           break;
         }
+        // Nothing can end the call from here on its own: no budget runs, no interrupt fired
+        // and none is held, and the next acceptance would find the same again.
+        if (!call.budget) {
+          // The first step sized in a continuation reached XFIN unmarked: the landing step
+          // would have length 0 and the landing ratio divides by it, the step then turns NaN
+          // and is rejected for ever. End the call as the landing it is.
+          if (reached_xfin) {
+            CTRL[0] = 2.0;
+            X = XFIN;
+            return;
+          }
+          // A step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0): the
+          // integration cannot move. End as the small-step failure does, at this point.
+          if (h_taken == 0.0 && H == 0.0) return;
+        }
         if (s < 2) ++s;
         next = Next::G;
         break;
@@ -351,6 +373,9 @@ void d02paf_loop(D02PAFCall& call) {
         if (std::fabs(t) > std::fabs(Hn)) Hn = t;
         H = Hn;
         if (std::fabs(H) < HMIN) return;
+        // A NaN error test (the solution overflowed) makes the next step NaN, and NaN steps
+        // are rejected for ever unless a budget runs out: a NaN step counts as too small.
+        if (std::isnan(H) && !call.budget) return;
         if (call.budget && REQ[0] <= 0.0) {
           if (s < 2) restore_start_and_count();
           return;

@@ -1,0 +1,351 @@
+// Paths on which the integrator's steps, followed to the letter, would never return, and their
+// neighbours that do end by themselves and must keep doing so. Every expected value is worked
+// by hand from the steps for y' = 0: all slopes are 0, so each step keeps Y, every error
+// estimate is 0 and flagged as noise, and only the step sizes, the points and the counts move.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "integrator_fixture.h"
+
+namespace batchrect {
+namespace {
+
+void zero_slope(double, const double*, double* f) { f[0] = 0.0; }
+
+// Two calls that leave a continuation whose returned step is 0, so that the next call sizes a
+// fresh first step with HMAX the whole of its interval:
+//  1. a fresh start from 0 to 1: the first step is clipped to HMAX = 0.5 and accepted at once,
+//     the second lands on 1 (1 + 4 + 1 + 4 + 1 = 11 evaluations), STATS(4) = 0.5, STATS(5) = 0;
+//  2. XFIN = 1 = X: nothing to integrate, CTRL(5) = CTRL(6) = 0, no evaluation.
+// On return X = 1; the caller then asks for XFIN = 2.
+void continuation_with_zero_step(Integrator& t, Problem& p) {
+  t.Y[0] = 3.0;
+  t.XFIN = 1.0;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  ASSERT_EQ(p.calls(), 11u);
+  ASSERT_EQ(t.stats(4), 0.5);
+  ASSERT_EQ(t.stats(5), 0.0);
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  ASSERT_EQ(t.ctrl(6), 0.0);
+  ASSERT_EQ(p.calls(), 11u);
+  t.XFIN = 2.0;
+  p.at.clear();
+}
+
+// In the third call H = 0 is unusable, so the first step is estimated (CTRL(1) = 1), clipped to
+// HMAX = 1 and accepted at once from 1 to 2: X = XFIN exactly, without the landing mark
+// (4 + 1 evaluations). What follows depends on what else the caller asked for.
+
+TEST(IntegratorContinuationReachingXfin, EndsAsALandingWhenNothingElseCould) {
+  // Nothing held, no budget: the landing step would have length 0 and never end. The call
+  // ends as the landing it is.
+  Integrator t(1);
+  Problem p(zero_slope);
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(4), 1.0);
+  EXPECT_EQ(t.stats(5), 0.5);
+  EXPECT_EQ(t.stats(8), 3.0);
+  EXPECT_EQ(t.stats(9), 0.0);
+  EXPECT_EQ(t.stats(2), 1.0);  // the largest accepted step
+  EXPECT_EQ(t.ctrl(6), 1.0);   // a step of HMAX is kept as it is
+}
+
+// With an interrupt held at that step the steps end the call themselves. The held interrupt
+// sends the loop to the landing step, of length 0 with a landing ratio of 1/0: the error test
+// finds noise, the proposal inf * 0 is NaN and the step is rejected, which backs up to 1 with
+// half the step (STATS(9) + 2). From 1 the half step to 1.5 is accepted as a new first
+// accepted step (noise on the same component: the proposal doubles to 1; CTRL(5) = STATS(1) =
+// STATS(2) = 0.5; next step 0.8 * 1 = 0.8), and the step after it reaches XFIN: shortened to
+// 0.5 with ratio 1, accepted, the call lands (STATS(3) + 1) before a held interrupt could be
+// delivered. Returned step: the larger of 0.5 and 0.8 * 0.5.
+// Evaluations: 5 (first step), 4 (the zero step), 5 (the half step), 5 (the landing).
+struct HeldRequest {
+  const char* what;
+  double req4;
+  double req5;
+};
+
+void PrintTo(const HeldRequest& r, std::ostream* os) { *os << r.what; }
+
+class IntegratorContinuationReachingXfinWithHeldInterrupt : public ::testing::TestWithParam<HeldRequest> {};
+
+TEST_P(IntegratorContinuationReachingXfinWithHeldInterrupt, BacksUpToTheStartOfTheStep) {
+  const HeldRequest& r = GetParam();
+  Integrator t(1);
+  Problem p(zero_slope);
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+  t.req(4) = r.req4;
+  t.req(5) = r.req5;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 19u);
+  // The zero step: four evaluations at 2 itself.
+  for (std::size_t j = 5; j < 9; ++j) EXPECT_EQ(p.at[j], 2.0) << j;
+  // The half step ends at 1.5, the landing step at 2.
+  EXPECT_EQ(p.at[12], 1.5);
+  EXPECT_EQ(p.at[13], 1.5);
+  EXPECT_EQ(p.at[17], 2.0);
+  EXPECT_EQ(t.stats(4), 1.5);
+  EXPECT_EQ(t.stats(5), 1.0);
+  EXPECT_EQ(t.stats(8), 5.0);
+  EXPECT_EQ(t.stats(9), 2.0);
+  EXPECT_EQ(t.stats(3), 1.0);
+  EXPECT_EQ(t.stats(1), 0.5);
+  EXPECT_EQ(t.stats(2), 0.5);
+  EXPECT_EQ(t.ctrl(5), 0.5);
+  EXPECT_EQ(t.ctrl(6), 0.5);
+  EXPECT_EQ(t.req(4), r.req4) << "a held interrupt is not delivered past the landing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntegratorContinuationReachingXfinWithHeldInterrupt,
+    ::testing::Values(HeldRequest{"PointPassedByTheStep", -1.0, 1.5},  // 1.5 < 2: passed
+                      HeldRequest{"EveryStep", 1.0, 0.0}),
+    [](const ::testing::TestParamInfo<HeldRequest>& info) { return std::string(info.param.what); });
+
+TEST(IntegratorContinuationReachingXfin, WithABudgetEndsWhenTheBudgetDoes) {
+  // Budget 9: the first step and f at 2 leave 4; the landing step of length 0 spends them, is
+  // rejected (proposal NaN, STATS(9) = 1, next step H = NaN) and the exhausted budget ends the
+  // call with one accepted step since the start: the early-step failure, Y from column 4,
+  // STATS(9) + 1, X left at 2, the budget read as -1.
+  Integrator t(1);
+  Problem p(zero_slope);
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+  t.req(1) = 9.0;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 9u);
+  EXPECT_EQ(t.req(1), -1.0);
+  EXPECT_EQ(t.stats(8), 3.0);
+  EXPECT_EQ(t.stats(9), 2.0);
+  EXPECT_TRUE(std::isnan(t.ctrl(6)));
+  EXPECT_EQ(t.stats(12), 0.0) << "the rejected step did not start where the call began";
+}
+
+// y' = 1.7e308: every step overflows, Y becomes inf and the stage sum 1.5 f - 4/3 f is
+// inf - inf, so each error estimate is NaN. Under the per-component control the ratio
+// weight / |e| is NaN and so is the step factor.
+void overflowing(double, const double*, double* f) { f[0] = 1.7e308; }
+
+Integrator overflowing_start() {
+  Integrator t(1, 8);
+  t.XFIN = 1.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 4;
+  t.ctrl(5) = 0.25;  // the first step to try
+  t.w(1, 7) = 1.0;
+  return t;
+}
+
+TEST(IntegratorNaNStep, FirstStepEndsAsTheSmallStepFailure) {
+  // The failed first-step test cuts the step to a tenth of H/2 unless the proposal is larger:
+  // with a NaN proposal neither comparison holds and the step becomes NaN. It would be
+  // redone for ever. The call ends at once: X and Y as they were, one attempt (1 + 4).
+  Integrator t = overflowing_start();
+  Problem p(overflowing);
+  p.limit = 1000;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 0.0);
+  EXPECT_EQ(t.Y[0], 0.0);
+  EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(8), 0.0);
+  EXPECT_EQ(t.stats(9), 0.0);
+}
+
+TEST(IntegratorNaNStep, FirstStepWithABudgetRunsItDown) {
+  // Budget 10: f at the start (9 left), the first attempt (5 left), the NaN step redone
+  // (STATS(9) = 1, 1 left), redone again (STATS(9) = 2, -3 left): exhausted during the first
+  // step, the early-step failure, STATS(9) + 1.
+  Integrator t = overflowing_start();
+  t.req(1) = 10.0;
+  Problem p(overflowing);
+  p.limit = 1000;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 0.0);
+  EXPECT_EQ(t.Y[0], 0.0);
+  EXPECT_EQ(p.calls(), 13u);
+  EXPECT_EQ(t.req(1), -3.0);
+  EXPECT_EQ(t.stats(9), 3.0);
+}
+
+TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
+  // A continuation from 1 to 2 with the step 0.25 returned by a first call over [0, 1] of
+  // the zero slope; the slope then jumps to 1.7e308. The step from 1 has a NaN factor, is
+  // rejected, and the next step (no smaller than H/2 unless the proposal is larger, the
+  // proposal NaN) is NaN: it would be rejected for ever. The call ends at the last accepted
+  // point, X = 1 with Y = 3, after one attempt and one rejection.
+  Integrator t(1, 8);
+  t.Y[0] = 3.0;
+  t.XFIN = 1.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 4;
+  t.ctrl(4) = 0.25;  // HMAX
+  t.w(1, 7) = 1.0;
+  bool overflow = false;
+  Problem p([&](double x, const double* y, double* f) {
+    if (overflow) return overflowing(x, y, f);
+    zero_slope(x, y, f);
+  });
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  ASSERT_EQ(t.X, 1.0);
+  ASSERT_EQ(t.ctrl(6), 0.25);
+  const double rejections = t.stats(9);
+  overflow = true;
+  t.XFIN = 2.0;
+  p.at.clear();
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 2.0) << "the mode the call was made with";
+  EXPECT_EQ(t.X, 1.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 4u);
+  EXPECT_EQ(t.stats(9), rejections + 1.0);
+  EXPECT_EQ(t.stats(12), 1.0) << "the rejected step started where the call began";
+}
+
+TEST(IntegratorZeroStep, QuickReentryWithoutStepBoundsEndsAsTheSmallStepFailure) {
+  // A first call that is a continuation with the point 0.5 behind X = 1 (the last steps both
+  // start at 0): it returns code 6 at once, clears REQ(4) and never sets HMIN or HMAX. The
+  // caller asks for the point 1.5 and calls again: a quick re-entry keeps HMIN = HMAX = 0. The
+  // step 0 is usable (not below HMIN), is taken, gives noise and is accepted, and the next is 0
+  // again: the point is never reached. The call ends after the first such step (4 + 1).
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.X = 1.0;
+  t.XFIN = 2.0;
+  t.ctrl(1) = 2;
+  t.req(4) = -1.0;
+  t.req(5) = 0.5;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 6.0);
+  ASSERT_EQ(t.req(4), 0.0);
+  ASSERT_EQ(p.calls(), 0u);
+  ASSERT_EQ(t.stats(14), 0.0);
+  t.req(4) = -1.0;
+  t.req(5) = 1.5;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 6.0) << "the mode the call was made with";
+  EXPECT_EQ(t.X, 1.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(8), 1.0);
+  EXPECT_EQ(t.req(4), -1.0);
+}
+
+TEST(IntegratorZeroStep, FirstStepClippedToAZeroHmaxEndsAsTheSmallStepFailure) {
+  // An argument error (-4) after a mode-1 start from 0 has set HMIN = |CTRL(3)| = 0.01, HMAX =
+  // |CTRL(4)| = 0 and both last steps' starts to 0. The caller then moves X to 1 and sets
+  // CTRL(1) = 6 by hand with the point 1.5 ahead: a quick re-entry. H = 0 is below HMIN, so the
+  // first step is estimated (CTRL(1) = 1), raised to HMIN, clipped to HMAX = 0, gives noise at
+  // HMAX and is accepted; the next step is kept at 0. The call ends after that step (4 + 1).
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.XFIN = 2.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 7;
+  t.ctrl(3) = 0.01;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), -4.0);
+  ASSERT_EQ(t.stats(13), 0.01);
+  ASSERT_EQ(t.stats(14), 0.0);
+  t.X = 1.0;
+  t.ctrl(1) = 6;
+  t.ctrl(2) = 0;
+  t.req(4) = -1.0;
+  t.req(5) = 1.5;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 1.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(8), 1.0);
+}
+
+TEST(IntegratorZeroStep, EveryStepInterruptStillEndsTheCallItself) {
+  // As above with CTRL(1) = 5 and an every-step request: the zero step's acceptance raises it,
+  // held at the first accepted step; the next zero step is accepted and delivers it.
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.XFIN = 2.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 7;
+  t.ctrl(3) = 0.01;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), -4.0);
+  t.ctrl(1) = 5;
+  t.ctrl(2) = 0;
+  t.req(4) = 1.0;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 5.0);
+  EXPECT_EQ(t.X, 0.0);
+  EXPECT_EQ(p.calls(), 10u);
+  EXPECT_EQ(t.stats(8), 2.0);
+}
+
+// A quick re-entry skips the entry checks; the work array must still be large enough for the
+// step's noise flags, which go to column 7.
+TEST(IntegratorQuickReentry, RefusesATooSmallWorkArray) {
+  struct Row {
+    const char* what;
+    int n, ldw, ncw;
+  };
+  for (const Row& r : {Row{"six columns", 1, 1, 6}, Row{"no equation", 0, 1, 7}, Row{"LDW below N", 2, 1, 7}}) {
+    SCOPED_TRACE(r.what);
+    // A first call that delivers an every-step interrupt, in a work array of 8 columns.
+    Integrator t(2, 8);
+    t.Y = {3.0, 3.0};
+    t.XFIN = 10.0;
+    t.ctrl(1) = 1;
+    t.ctrl(4) = 1.0;  // HMAX: the second step does not land
+    t.req(4) = 1.0;
+    Problem p([](double, const double*, double* f) { f[0] = f[1] = 0.0; });
+    t.run(p);
+    ASSERT_EQ(t.ctrl(1), 5.0);
+    // Resume with smaller dimensions; the columns beyond them hold a mark.
+    const double mark = 12345.0;
+    for (int j = 1; j <= 8; ++j) {
+      for (int i = 1; i <= 2; ++i) t.w(i, j) = mark;
+    }
+    const std::vector<double> W = t.W;
+    const double X = t.X;
+    const std::size_t calls = p.calls();
+    t.N = r.n;
+    t.LDW = r.ldw;
+    t.NCW = r.ncw;
+    t.run(p);
+    EXPECT_EQ(t.ctrl(1), -1.0);
+    EXPECT_EQ(t.X, X);
+    EXPECT_EQ(t.W, W);
+    EXPECT_EQ(p.calls(), calls);
+  }
+}
+
+}  // namespace
+}  // namespace batchrect
