@@ -102,7 +102,7 @@ void BM_vapour_pressures(benchmark::State& state, VapourPressures pressures) {
   double T = 300.0;
   double P[NKOMP];
   for (auto _ : state) {
-    pressures(T, P);
+    pressures(&T, 1, P);
     benchmark::DoNotOptimize(P);
     T += 0.0137;
     if (T > 450.0) T = 300.0;

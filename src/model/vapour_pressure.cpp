@@ -24,12 +24,10 @@ VapourPressures choose_vapour_pressures() {
   return vapour_pressures_pairs;
 }
 
-}  // namespace
-
 // The table path first for all ten powers, without a branch, then the library for the
 // few it leaves open. The exponents come first in a loop of their own, so that the
 // processor starts every division at once instead of one after each power.
-void vapour_pressures_pairs(const double& T, double* P) {
+void pressures_of_one(const double& T, double* P) {
   float e[NKOMP];
   for (int i = 0; i < NKOMP; ++i) e[i] = pressure_exponent(i, T);
   unsigned open = 0;
@@ -39,6 +37,12 @@ void vapour_pressures_pairs(const double& T, double* P) {
       if ((open >> i) & 1u) P[i] = POW10S_LIBM(e[i]);
     }
   }
+}
+
+}  // namespace
+
+void vapour_pressures_pairs(const double* T, int n, double* P) {
+  for (int g = 0; g < n; ++g) pressures_of_one(T[g], P + g * NKOMP);
 }
 
 VapourPressures host_vapour_pressures() {

@@ -40,7 +40,7 @@ TEST(VapourPressures, PairsAreThePowersOfTheRoundedExponents) {
   long bad = 0;
   for_temperatures([&](double T) {
     double P[NKOMP];
-    vapour_pressures_pairs(T, P);
+    vapour_pressures_pairs(&T, 1, P);
     for (int i = 0; i < NKOMP; ++i) bad += bits_of(P[i]) != bits_of(pressure_by_hand(i, T));
   });
   EXPECT_EQ(bad, 0);
@@ -52,8 +52,8 @@ TEST(VapourPressures, QuadsGiveTheSameDoublesAsPairs) {
   long bad = 0;
   for_temperatures([&](double T) {
     double pairs[NKOMP], quads[NKOMP];
-    vapour_pressures_pairs(T, pairs);
-    vapour_pressures_quads(T, quads);
+    vapour_pressures_pairs(&T, 1, pairs);
+    vapour_pressures_quads(&T, 1, quads);
     for (int i = 0; i < NKOMP; ++i) bad += bits_of(pairs[i]) != bits_of(quads[i]);
   });
   EXPECT_EQ(bad, 0);
@@ -61,6 +61,28 @@ TEST(VapourPressures, QuadsGiveTheSameDoublesAsPairs) {
 #else
   GTEST_SKIP() << "no AVX2 path on this architecture";
 #endif
+}
+
+// Temperatures handed in together give each the pressures it gets alone, in its own
+// place, with either routine: the library's share of one does not land on another.
+TEST(VapourPressures, ABatchGivesEachTemperatureItsOwnPressures) {
+  VapourPressures routines[] = {vapour_pressures_pairs, host_vapour_pressures()};
+  for (const VapourPressures pressures : routines) {
+    long bad = 0;
+    for (int k = 0; k < 20000; ++k) {
+      const double T[MAXBATCH] = {300.0 + 0.0071 * k, 450.0 - 0.0053 * k, 333.3 + 0.0011 * k, 300.0};
+      for (int n = 1; n <= MAXBATCH; ++n) {
+        double batch[MAXBATCH * NKOMP];
+        pressures(T, n, batch);
+        for (int g = 0; g < n; ++g) {
+          double alone[NKOMP];
+          pressures(&T[g], 1, alone);
+          for (int i = 0; i < NKOMP; ++i) bad += bits_of(batch[g * NKOMP + i]) != bits_of(alone[i]);
+        }
+      }
+    }
+    EXPECT_EQ(bad, 0);
+  }
 }
 
 }  // namespace

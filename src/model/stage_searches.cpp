@@ -1,0 +1,155 @@
+// The boiling-point searches of consecutive stages, side by side.
+#include "model/stage_searches.h"
+
+#include <cmath>
+
+#include "model/vapour_pressure.h"
+#include "solvers/c05azf.h"
+
+namespace batchrect {
+
+namespace {
+
+constexpr double TMIN = 300.0;   // K, lower end of the search for every stage
+constexpr double TMAX = 450.0;   // K, upper end
+constexpr double TTOL = 1.0e-4;  // K, absolute tolerance on the boiling temperature
+constexpr double FTOL = 0.0;     // residual threshold: only an exact zero stops early
+constexpr int ITEST = 1;         // the zero finder's test on the absolute error
+constexpr int SIDE_BY_SIDE = 2;  // searches one thread runs at once
+
+// The vapour pressures at the two ends of the search. Every stage's search starts
+// with a residual at TMIN and one at TMAX, so these twenty powers are the same for
+// every stage of every evaluation and are computed once.
+struct BracketEnds {
+  BracketEnds() {
+    vapour_pressures(TMIN, low);
+    vapour_pressures(TMAX, high);
+  }
+  double low[NKOMP];
+  double high[NKOMP];
+};
+
+const BracketEnds& bracket_ends() {
+  static const BracketEnds ends;
+  return ends;
+}
+
+// One stage's search as the zero finder's driver makes it, a residual at a time: the
+// residual at TMIN, the one at TMAX, the test for a bracketed sign change, then the
+// zero finder's steps. X is where the next residual is wanted, and the result once
+// the search has ended.
+class StageSearch {
+ public:
+  void start() {
+    X_ = TMIN;
+    phase_ = Phase::Low;
+  }
+  double X() const { return X_; }
+
+  // Takes the residual at X; true when the search has ended.
+  bool take(double f) {
+    switch (phase_) {
+      case Phase::Low:
+        FA_ = f;
+        if (f == 0.0 || std::fabs(f) < FTOL) return true;
+        XC_ = TMIN;
+        WRK_[0] = f;
+        X_ = TMAX;
+        phase_ = Phase::High;
+        return false;
+      case Phase::High:
+        if (f == 0.0 || std::fabs(f) < FTOL) return true;
+        if ((f < 0.0) == (FA_ < 0.0)) return true;  // nothing is bracketed
+        ISTATE_ = -1;
+        phase_ = Phase::Steps;
+        break;
+      case Phase::Steps:
+        if (f == 0.0 || std::fabs(f) < FTOL) return true;
+        break;
+    }
+    FX_ = f;
+    C05AZF(X_, XC_, FX_, TTOL, ITEST, WRK_, ISTATE_, status_);
+    return ISTATE_ == 0;
+  }
+
+ private:
+  enum class Phase { Low, High, Steps };
+  Phase phase_ = Phase::Low;
+  double X_ = TMIN, XC_ = TMIN, FX_ = 0.0, FA_ = 0.0;
+  double WRK_[17] = {};
+  int ISTATE_ = 0, status_ = 0;
+};
+
+// A search and the stage it works on.
+struct Slot {
+  StageSearch search;
+  int stage = -1;  // 0-based; -1 when the slot is idle
+  double sump = 0.0;
+};
+
+}  // namespace
+
+// Each slot works on one stage until its search ends, then takes the next stage not yet
+// started. Every round the slots' temperatures go to the vapour pressures together.
+void search_stages(const double* X, Column& col, int first, int end, StageTally& tally) {
+  const BracketEnds& ends = bracket_ends();
+  const VapourPressures pressures = host_vapour_pressures();
+  Slot slots[SIDE_BY_SIDE];
+  int next = first;
+  int active = 0;
+  for (Slot& s : slots) {
+    if (next < end) {
+      s.stage = next++;
+      s.search.start();
+      ++active;
+    }
+  }
+
+  double T[SIDE_BY_SIDE];
+  double P[SIDE_BY_SIDE * NKOMP];
+  const double* PS[SIDE_BY_SIDE];
+  while (active > 0) {
+    // The pressures each slot needs: the stored ones at the ends of the bracket.
+    int n = 0;
+    int batch_of[SIDE_BY_SIDE];
+    for (int k = 0; k < SIDE_BY_SIDE; ++k) {
+      const Slot& s = slots[k];
+      if (s.stage < 0) continue;
+      const double t = s.search.X();
+      if (t == TMIN) {
+        PS[k] = ends.low;
+      } else if (t == TMAX) {
+        PS[k] = ends.high;
+      } else {
+        T[n] = t;
+        batch_of[k] = n++;
+        PS[k] = nullptr;
+      }
+    }
+    if (n > 0) pressures(T, n, P);
+
+    for (int k = 0; k < SIDE_BY_SIDE; ++k) {
+      Slot& s = slots[k];
+      if (s.stage < 0) continue;
+      const double* PT = PS[k] != nullptr ? PS[k] : P + batch_of[k] * NKOMP;
+      const int o = s.stage * NKOMP;
+      s.sump = bubble_sum(PT, X + o, col.YVAP + o);
+      ++tally.evaluations;
+      if (!s.search.take(s.sump - 1.0)) continue;
+
+      // The search has ended: a stage whose last vapour sum is far from 1 (it boils
+      // below TMIN) gets the marker 0.0.
+      col.TBOIL[s.stage] = std::fabs(s.sump) > 1.0 + TTOL ? 0.0 : s.search.X();
+      if (s.stage == end - 1) tally.last_sump = s.sump;
+      if (next < end) {
+        s.stage = next++;
+        s.search.start();
+      } else {
+        s.stage = -1;
+        --active;
+      }
+    }
+  }
+}
+
+}  // namespace batchrect
