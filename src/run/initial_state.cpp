@@ -9,6 +9,7 @@
 #include "run/findings.h"
 #include "run/outxt.h"
 #include "run/run_errors.h"
+#include "run/task_checks.h"
 #include "textio/write.h"
 
 namespace batchrect {
@@ -76,6 +77,14 @@ void write_start_records(Run& run) {
 
 }  // namespace
 
+void read_state_values(Run& run, std::size_t* lines) {
+  if (run.calc.FRESH) {
+    read_fresh_start(run, lines);
+  } else {
+    read_continuation(run, lines);
+  }
+}
+
 void load_initial_state(Run& run) {
   Calculation& c = run.calc;
   Column& col = run.column;
@@ -91,19 +100,15 @@ void load_initial_state(Run& run) {
   }
 
   std::size_t lines[MAXTAR] = {};
-  if (c.FRESH) {
-    read_fresh_start(run, lines);
-  } else {
-    read_continuation(run, lines);
-  }
+  read_state_values(run, lines);
   run.conc_in.close();
   const std::string_view name = textio::trimmed(c.CONC_IN);
   warn_all(negative_percentages(run, name, lines, c.FRESH ? 1 : run.MTAR));
   if (!c.FRESH) warn_all(state_of_another_column(run, name));
 
-  if (col.LKUB < 0.0) stop_with(run, RunError::AmountInCube, {Value::R8(col.LKUB)});
-  if (c.TPROC < 0.0f) stop_with(run, RunError::CollectorOrTime, {Value::R8(col.LD), Value::R4(c.TPROC)});
-  if (!((c.QP - c.FL) * c.TEND < col.LKUB)) stop_with(run, RunError::CubeRunsDry, {Value::R8(c.TEND)});
+  if (cube_amount_negative(col.LKUB)) stop_with(run, RunError::AmountInCube, {Value::R8(col.LKUB)});
+  if (process_time_negative(c.TPROC)) stop_with(run, RunError::CollectorOrTime, {Value::R8(col.LD), Value::R4(c.TPROC)});
+  if (cube_runs_dry(c, col.LKUB)) stop_with(run, RunError::CubeRunsDry, {Value::R8(c.TEND)});
 
   if (c.FRESH) {
     textio::write_free(run.report, {Value::T(" CONCENTRATIONS OF COMPONENTS IN A CUBIC CONTAINER")});
@@ -113,7 +118,7 @@ void load_initial_state(Run& run) {
   for (int j = 0; j < run.MTAR; ++j) {
     double S = 0.0;
     for (int i = 0; i < NKOMP; ++i) S += c.CONC[j * NKOMP + i];
-    if (std::fabs(S / 100.0 - 1.0) >= 1.0e-5) {
+    if (sum_is_off(S)) {
       stop_with(run, RunError::CompositionSum, {Value::I4(c.ICALC), Value::I4(j + 1), Value::R8(S)});
     }
   }

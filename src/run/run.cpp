@@ -8,6 +8,7 @@
 #include "chart/bitmap.h"
 #include "chart/palette.h"
 #include "run/clock.h"
+#include "run/check.h"
 #include "run/end_of_calculation.h"
 #include "run/findings.h"
 #include "run/initial_state.h"
@@ -78,6 +79,7 @@ void run_calculations(Run& run, const Options& options) {
 }  // namespace
 
 int run_program(Run& run, const Options& options) {
+  if (options.check) return check_task(options);
   install_signal_handlers();
   run.console.open_console();
   if (!options.csv.empty() && !options.check && !may_replace_as_table(options.csv)) {

@@ -1,0 +1,262 @@
+#include "run/check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run/file_identity.h"
+#include "run/findings.h"
+#include "run/initial_state.h"
+#include "run/output_refusal.h"
+#include "run/run.h"
+#include "run/task_checks.h"
+#include "run/task_file.h"
+#include "textio/io_error.h"
+
+namespace batchrect {
+
+namespace {
+
+std::string number(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Collects the lines of the check and counts the problems among them.
+class Report {
+ public:
+  void problem(const Finding& f) {
+    ++problems_;
+    std::printf("%s\n", located(f).c_str());
+  }
+  void problems(const std::vector<Finding>& fs) {
+    for (const Finding& f : fs) problem(f);
+  }
+  void warning(const Finding& f) {
+    Finding w = f;
+    w.message = "warning: " + f.message;
+    std::printf("%s\n", located(w).c_str());
+  }
+  void warnings(const std::vector<Finding>& fs) {
+    for (const Finding& f : fs) warning(f);
+  }
+  void reading_error(const textio::IoError& e) {
+    ++problems_;
+    if (e.located()) {
+      std::printf("%s (%s)\n", e.located_text().c_str(), e.what());
+    } else {
+      std::printf("%s\n", e.what());
+    }
+  }
+  int problem_count() const { return problems_; }
+
+ private:
+  int problems_ = 0;
+};
+
+class Checker {
+ public:
+  Checker(Run& run, Report& report) : run_(run), out_(report) {}
+
+  void check(const Options& options) {
+    out_.problems(cut_task_name(options.task));
+    const textio::Name20 name = task_file_name(options.task);
+    if (!run_.task.try_open_existing(textio::trimmed(name))) {
+      out_.problem({std::string(textio::trimmed(name)), 0, "error 8: the task file cannot be opened"});
+      return;
+    }
+    task_ = run_.task.name();
+    try {
+      if (!header()) return;
+      for (int ICALC = 1; ICALC <= run_.NCALC; ++ICALC) calculation(ICALC);
+      out_.warnings(values_after_last_block(run_));
+    } catch (const textio::IoError& e) {
+      out_.reading_error(e);  // the task file cannot be read further
+    }
+  }
+
+ private:
+  void error(std::size_t line, const std::string& message) { out_.problem({task_, line, message}); }
+  std::string calc_prefix() const { return "calculation " + std::to_string(run_.calc.ICALC) + ": "; }
+
+  // False when the rest of the task cannot be checked.
+  bool header() {
+    read_header_values(run_);
+    const std::size_t line = run_.task.statement_line();
+    if (first_line_incorrect(run_)) {
+      error(line, "error 5: the first line is incorrect (NTAR " + std::to_string(run_.NTAR) + ", LZ " +
+                      number(run_.LZ) + ", NCALC " + std::to_string(run_.NCALC) +
+                      "): NTAR and NCALC must be at least 1, LZ at least 0");
+      return false;
+    }
+    bool ok = true;
+    if (too_many_stages(run_)) {
+      error(line, "error 9: NTAR " + std::to_string(run_.NTAR) + " is more than the model holds (at most 99)");
+      ok = false;
+    }
+    if (no_tray(run_)) {
+      error(line, "error 9: the column needs at least one tray above the cube (NTAR at least 2)");
+      ok = false;
+    }
+    if (no_hold_up(run_)) {
+      error(line, "error 9: the hold-up LZ must be more than 0");
+      ok = false;
+    }
+    return ok;
+  }
+
+  void calculation(int ICALC) {
+    Calculation& c = run_.calc;
+    c.ICALC = ICALC;
+    if (run_.NEWCHART) run_.NPT = 0;
+
+    read_times(run_);
+    const std::size_t times_line = run_.task.statement_line();
+    bool times_ok = true;
+    if (times_incorrect(c)) {
+      error(times_line, calc_prefix() + "error 4: the final time TEND " + number(c.TEND) +
+                            " must be at least 0 and the interval count NSTEP " + std::to_string(c.NSTEP) +
+                            " at least 1");
+      times_ok = false;
+    } else if (chart_over_capacity(run_)) {
+      error(times_line, calc_prefix() + "error 7: " + std::to_string(run_.NPT) + " chart points collected and " +
+                            std::to_string(c.NSTEP) + " intervals are more than the chart holds (2500)");
+    }
+
+    read_flows(run_);
+    const std::size_t flows_line = run_.task.statement_line();
+    const bool flows_ok = !reflux_above_vapour(c);
+    if (!flows_ok) {
+      error(flows_line, calc_prefix() + "error 3: the reflux FL " + number(c.FL) + " is above the vapour flow QP " +
+                            number(c.QP));
+    }
+    derive_drawing(run_);
+
+    read_file_names(run_);
+    const std::size_t names_line = run_.task.statement_line();
+    out_.problems(cut_block_names(run_));
+    read_component_records(run_);
+
+    for (const Collision& k : destructive_collisions(run_)) {
+      error(names_line, calc_prefix() + "error 11: one file is named as " + k.first + " and as " + k.second + ": " +
+                            quoted(textio::trimmed(k.name)));
+    }
+    outputs(names_line);
+    if (times_ok && flows_ok) input(names_line);
+
+    if (times_ok && (c.DRAWON || c.REFLCHART)) {
+      const int points = run_.NPT + c.NSTEP;
+      run_.NPT = static_cast<std::int16_t>(points > MAXPT ? MAXPT : points);
+    }
+    written_.push_back(resolved_path(textio::trimmed(c.CONC_OUT)));
+  }
+
+  // Each output must be a file that can be made or written in a folder that exists.
+  void outputs(std::size_t line) {
+    const Calculation& c = run_.calc;
+    const std::pair<const char*, const textio::Name20*> files[] = {
+        {"output CONC_FILE", &c.CONC_OUT}, {"REP_FILE", &c.REP_FILE}, {"BMP_FILE", &c.BMP_FILE}};
+    for (const auto& [variable, name20] : files) {
+      if (name20 == &c.BMP_FILE && !chart_is_due(run_)) continue;
+      const std::string name(textio::trimmed(*name20));
+      const std::string what = calc_prefix() + variable + " " + quoted(name);
+      if (name.empty()) {
+        error(line, what + " is empty");
+        continue;
+      }
+      struct stat st;
+      if (::stat(name.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+          error(line, what + " is a folder");
+        } else if (::access(name.c_str(), W_OK) != 0) {
+          error(line, what + " cannot be written");
+        }
+        continue;
+      }
+      const std::size_t slash = name.rfind('/');
+      const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error(line, what + ": the folder " + quoted(folder) + " does not exist");
+      } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error(line, what + ": the folder " + quoted(folder) + " is not writable");
+      }
+    }
+  }
+
+  void input(std::size_t line) {
+    Calculation& c = run_.calc;
+    const std::string name(textio::trimmed(c.CONC_IN));
+    const std::string resolved = resolved_path(name);
+    for (const std::string& w : written_) {
+      if (w == resolved) return;  // written by an earlier calculation: known only when it has run
+    }
+    if (!textio::file_exists(name)) {
+      error(line, calc_prefix() + "input CONC_FILE " + quoted(name) +
+                      " neither exists nor is written by an earlier calculation");
+      return;
+    }
+    std::size_t lines[MAXTAR] = {};
+    try {
+      run_.conc_in.open_existing(name);
+      read_state_values(run_, lines);
+      run_.conc_in.close();
+    } catch (const textio::IoError& e) {
+      run_.conc_in.close();
+      out_.reading_error(e);
+      return;
+    }
+    Column& col = run_.column;
+    auto state_error = [&](std::size_t at, const std::string& message) {
+      out_.problem({name, at, calc_prefix() + message});
+    };
+    out_.warnings(negative_percentages(run_, name, lines, c.FRESH ? 1 : run_.MTAR));
+    if (!c.FRESH) out_.problems(state_of_another_column(run_, name));
+    if (cube_amount_negative(col.LKUB)) {
+      state_error(1, "error 1: the cube holds " + number(col.LKUB) + " g once the trays are filled");
+    }
+    if (process_time_negative(c.TPROC)) state_error(1, "error 2: the process time " + number(c.TPROC) + " is negative");
+    if (cube_runs_dry(c, col.LKUB)) {
+      state_error(1, "error 6: the distillate (QP - FL) * TEND = " + number((c.QP - c.FL) * c.TEND) +
+                         " g is not less than the cube's " + number(col.LKUB) + " g");
+    }
+    const int stages = c.FRESH ? 1 : run_.MTAR;  // a fresh start's stages all have the charge's composition
+    for (int j = 0; j < stages; ++j) {
+      double S = 0.0;
+      for (int i = 0; i < NKOMP; ++i) S += c.CONC[j * NKOMP + i];
+      const double off = std::fabs(S / 100.0 - 1.0);
+      if (sum_is_off(S)) {
+        state_error(lines[j], "error 7: the percentages of stage " + std::to_string(j + 1) + " add up to " +
+                                  number(S) + ", not 100");
+      } else if (off >= 0.9 * kSumTolerance) {
+        out_.warning({name, lines[j], calc_prefix() + "the percentages of stage " + std::to_string(j + 1) +
+                                          " add up to " + number(S) +
+                                          ", within a tenth of the tolerance of error 7: renormalise the state"});
+      }
+    }
+  }
+
+  Run& run_;
+  Report& out_;
+  std::string task_;
+  std::vector<std::string> written_;  // output concentration files of the earlier calculations
+};
+
+}  // namespace
+
+int check_task(const Options& options) {
+  auto run = std::make_unique<Run>();
+  Report report;
+  Checker(*run, report).check(options);
+  const bool flushed = std::fflush(stdout) == 0;
+  return report.problem_count() == 0 && flushed ? kExitNormal : kExitError;
+}
+
+}  // namespace batchrect
