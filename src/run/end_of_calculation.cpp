@@ -40,7 +40,7 @@ void write_output_conc_file(Run& run, double DISTIL) {
   const Column& col = run.column;
   const RecordLayouts& L = run.layouts;
   textio::OutChannel& out = run.conc_out;
-  out.open_replace(textio::trimmed(c.CONC_OUT));
+  out.open_new_version(textio::trimmed(c.CONC_OUT));
   textio::write_layout(out, L.final_amounts,
                        {Value::R8(single(col.LKUB - DISTIL)), Value::R8(single(DISTIL + col.LD)),
                         Value::R8(single(c.TLAST + static_cast<double>(c.TPROC))), Value::R8(single(run.LZ))});

@@ -25,19 +25,12 @@ void last_console_record(Run& run, const std::string& record) {
   }
 }
 
-// Closes the files a failed run leaves open, keeping their records; a file that cannot
-// take them any more has already had its say.
-template <class Channel>
-void close_quietly(Channel& channel) {
-  try {
-    channel.close();
-  } catch (const std::exception&) {
-  }
-}
-
+// Closes the files a failed run leaves open: the report with its records (a file that
+// cannot take them any more has already had its say), while an output concentration file
+// not yet complete is dropped and its old version kept.
 void close_files(Run& run) {
-  close_quietly(run.report);
-  close_quietly(run.conc_out);
+  run.report.discard();
+  run.conc_out.discard();
   run.task.close();
   run.conc_in.close();
   try {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/output_file.h"
 #include "textio/value.h"
 
 namespace batchrect::textio {
@@ -28,10 +29,17 @@ class OutChannel : public RecordSink {
 
   void open_console();                     // standard output
   void open_replace(std::string_view name);  // created or emptied; IoError(OpenFailure)
-  void open_append(std::string_view name);   // created when absent; IoError(OpenFailure)
+  // A regular file, created when absent; IoError(OpenFailure) for anything else.
+  void open_append(std::string_view name);
+  // A new version of a regular file (or a new file): the records go to a temporary file
+  // beside it, which close() renames over it. IoError(OpenFailure) for anything else.
+  void open_new_version(std::string_view name);
   void put_record(std::string_view record) override;  // IoError(WriteError)
   void flush();
   void close();                            // flushes; IoError(WriteError) when that fails
+  // Ends a new version without keeping it (the old file stays as it was); any other file
+  // is closed with its records, without a word when that fails.
+  void discard();
   bool is_open() const { return file_ != nullptr; }
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
@@ -41,6 +49,7 @@ class OutChannel : public RecordSink {
   std::FILE* file_ = nullptr;
   bool console_ = false;
   std::string name_;
+  Replacement replacement_;  // pending while a new version is written
   char buffer_[1 << 16];
 };
 

@@ -8,11 +8,9 @@
 namespace batchrect::textio {
 
 OutChannel::~OutChannel() {
-  try {
-    close();
-  } catch (const IoError&) {
-    // A destructor cannot report a lost record; an explicit close() does.
-  }
+  // A destructor cannot report a lost record; an explicit close() does. Nor does it keep
+  // a new version that nobody finished.
+  discard();
 }
 
 void OutChannel::open_console() {
@@ -43,7 +41,20 @@ void OutChannel::open_replace(std::string_view name) {
 void OutChannel::open_append(std::string_view name) {
   close();
   name_ = std::string(without_trailing_blanks(name));
-  file_ = open_for_writing(name_, "ab", buffer_, sizeof buffer_, unit_);
+  std::FILE* f = open_regular_for_append(name_);
+  if (f == nullptr) throw IoError(IoProblem::OpenFailure, unit_, name_);
+  std::setvbuf(f, buffer_, _IOFBF, sizeof buffer_);
+  file_ = f;
+  console_ = false;
+}
+
+void OutChannel::open_new_version(std::string_view name) {
+  close();
+  name_ = std::string(without_trailing_blanks(name));
+  std::FILE* f = replacement_.begin(name_);
+  if (f == nullptr) throw IoError(IoProblem::OpenFailure, unit_, name_);
+  std::setvbuf(f, buffer_, _IOFBF, sizeof buffer_);
+  file_ = f;
   console_ = false;
 }
 
@@ -70,8 +81,24 @@ void OutChannel::close() {
     if (std::fflush(f) != 0) throw IoError(IoProblem::WriteError, unit_, name_);
     return;
   }
+  if (replacement_.pending()) {
+    if (!replacement_.commit()) throw IoError(IoProblem::WriteError, unit_, name_);
+    return;
+  }
   const bool failed = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || failed) throw IoError(IoProblem::WriteError, unit_, name_);
+}
+
+void OutChannel::discard() {
+  if (replacement_.pending()) {
+    file_ = nullptr;
+    replacement_.discard();
+    return;
+  }
+  try {
+    close();
+  } catch (const IoError&) {
+  }
 }
 
 }  // namespace batchrect::textio

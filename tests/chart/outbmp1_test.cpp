@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "chart_fixture.h"
+#include "file_size_limit.h"
 #include "textio/io_error.h"
 #include "textio/stop.h"
 
@@ -174,15 +175,30 @@ TEST_F(ChartTest, FileFailuresNameUnitEight) {
     EXPECT_EQ(std::string(e.what()), "open failure, unit 8, file " + missing);
   }
 
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to write to";
+  // A device is not a chart file: refused at the open, before a byte is written.
   try {
-    OUTBMP1(HEAD, PAL, ROW, "/dev/full", MDAT, 0, ICOL, console, report);
+    OUTBMP1(HEAD, PAL, ROW, "/dev/null", MDAT, 0, ICOL, console, report);
+    ADD_FAILURE() << "no open failure for a device";
+  } catch (const textio::IoError& e) {
+    EXPECT_EQ(std::string(e.what()), "open failure, unit 8, file /dev/null");
+  }
+
+  // A disk that fills while the chart is written: the old chart stays whole, and no
+  // temporary file is left beside it.
+  const std::string old_chart = (dir / "old.bmp").string();
+  { std::ofstream(old_chart, std::ios::binary) << "the chart of an earlier run"; }
+  try {
+    const batchrect::testing::FileSizeLimit full_disk(64 * 1024);
+    OUTBMP1(HEAD, PAL, ROW, old_chart, MDAT, 0, ICOL, console, report);
     ADD_FAILURE() << "no write error";
   } catch (const textio::IoError& e) {
     EXPECT_EQ(e.problem(), textio::IoProblem::WriteError);
     EXPECT_EQ(e.unit(), 8);
-    EXPECT_EQ(std::string(e.what()), "error during write, unit 8, file /dev/full");
+    EXPECT_EQ(std::string(e.what()), "error during write, unit 8, file " + old_chart);
   }
+  const std::vector<std::uint8_t> kept = read_bytes(old_chart);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "the chart of an earlier run");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(ChartTest, SpoiltHeaderStopsBeforeTheFileIsOpened) {

@@ -165,10 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {severe("open failure, unit 8, file nodir/c2.bmp")}, kFlow + kIntervals},
         BadSecond{"chart named as a folder", second_block("o1.txt o2.txt rep.txt ."), {},
                   {severe("open failure, unit 8, file .")}, kFlow + kIntervals},
-        BadSecond{"chart on a full device", second_block("o1.txt o2.txt rep.txt '/dev/full'"), {},
-                  {severe("error during write, unit 8, file /dev/full")}, kFlow + kIntervals, true},
-        BadSecond{"report on a full device", second_block("o1.txt o2.txt '/dev/full' c2.bmp"), {},
-                  {severe("error during write, unit 9, file /dev/full")}, 0, true}),
+        BadSecond{"chart named as a device", second_block("o1.txt o2.txt rep.txt '/dev/full'"), {},
+                  {severe("open failure, unit 8, file /dev/full")}, kFlow + kIntervals, true},
+        BadSecond{"report named as a device", second_block("o1.txt o2.txt '/dev/full' c2.bmp"), {},
+                  {severe("open failure, unit 9, file /dev/full")}, 0, true}),
     RowName());
 
 // Header values that are refused before any calculation: no report is even opened.

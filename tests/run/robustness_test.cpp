@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -264,6 +265,100 @@ TEST_F(IntervalCheck, StalledIntegratorOrNonFiniteEquilibriumIsABreakdown) {
   run->console.close();
   EXPECT_EQ(records_of(folder.read("console.txt")).front(),
             "  THE COLUMN EQUATIONS BROKE DOWN AT TIME    104.000000000000     ");
+}
+
+// Outputs named as a FIFO: refused with the open failure of their unit at once, where the
+// open used to wait for a reader for ever.
+struct SpecialOutput {
+  const char* what;
+  std::string names;
+  const char* message;
+};
+
+void PrintTo(const SpecialOutput& row, std::ostream* os) { *os << row.what; }
+
+class OutputThatIsNotAFile : public ::testing::TestWithParam<SpecialOutput> {};
+
+TEST_P(OutputThatIsNotAFile, IsRefusedWithoutWaiting) {
+  const SpecialOutput& o = GetParam();
+  Folder f;
+  ASSERT_EQ(mkfifo((f.path + "/fifo").c_str(), 0600), 0);
+  f.write("task06.txt", "5 12.0 1 0 T\n20.0 4 T\n50.0 45.0 F\n" + o.names + "\n" + kComponents);
+  f.write("conc1.txt", kCharge);
+  Watch watch;
+  watch.deadline_seconds = 20.0;
+  const Watched w = run_watched(f.path, watch);
+  ASSERT_FALSE(w.timed_out) << "the open waited for a reader";
+  EXPECT_EQ(w.exit_status, 1);
+  const std::vector<std::string> records = records_of(w.out);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back(), o.message);
+  struct stat st;
+  ASSERT_EQ(stat((f.path + "/fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO is left as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OutputThatIsNotAFile,
+    ::testing::Values(SpecialOutput{"report", "conc1.txt o1.txt fifo c1.bmp", "severe: open failure, unit 9, file fifo"},
+                      SpecialOutput{"output concentration file", "conc1.txt fifo rep.txt c1.bmp",
+                                    "severe: open failure, unit 7, file fifo"},
+                      SpecialOutput{"chart", "conc1.txt o1.txt rep.txt fifo", "severe: open failure, unit 8, file fifo"}),
+    RowName());
+
+// A disk that fills up during a run, made by a limit on the size of the files the run
+// writes (the console goes through pipes and is not limited).
+TEST(FullDisk, OutputConcentrationFileThatReplacesItsInputKeepsTheInputWhole) {
+  Folder f;
+  // A saved state of 21 stages (3.8 kB), made by a first run; no distillate, so no chart.
+  f.write("conc1.txt", kCharge);
+  f.write("task06.txt", "20 12.0 1 0 T\n20.0 2 T\n50.0 50.0 F\nconc1.txt state.txt rep1.txt c1.bmp\n" + kComponents);
+  ASSERT_EQ(run_watched(f.path, Watch{}).exit_status, 0);
+  const std::string state = f.read("state.txt");
+  ASSERT_GT(state.size(), 2048u);
+
+  // The continuation replaces its own input; its report (under 1 kB) fits, its state does not.
+  f.write("task06.txt", "20 12.0 1 0 T\n20.0 1 F\n50.0 50.0 F\nstate.txt state.txt rep2.txt c2.bmp\n" + kComponents);
+  Watch watch;
+  watch.file_size_limit = 2048;
+  const Watched w = run_watched(f.path, watch);
+  EXPECT_EQ(w.exit_status, 1);
+  ASSERT_FALSE(records_of(w.out).empty());
+  EXPECT_EQ(records_of(w.out).back(), "severe: error during write, unit 7, file state.txt");
+  EXPECT_EQ(f.read("state.txt"), state) << "the input was destroyed";
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"conc1.txt", "rep1.txt", "rep2.txt", "state.txt", "task06.txt"}))
+      << "a temporary file was left behind";
+}
+
+TEST(FullDisk, ChartThatCannotBeWrittenLeavesTheOldChartWhole) {
+  Folder f;
+  f.write("task06.txt", "5 12.0 1 0 T\n20.0 4 T\n50.0 45.0 F\n" + kNames + kComponents);
+  f.write("conc1.txt", kCharge);
+  f.write("c1.bmp", "the chart of an earlier run");
+  Watch watch;
+  watch.file_size_limit = 64 * 1024;  // the report fits, the chart of 376 kB does not
+  const Watched w = run_watched(f.path, watch);
+  EXPECT_EQ(w.exit_status, 1);
+  ASSERT_FALSE(records_of(w.out).empty());
+  EXPECT_EQ(records_of(w.out).back(), "severe: error during write, unit 8, file c1.bmp");
+  EXPECT_EQ(f.read("c1.bmp"), "the chart of an earlier run");
+  EXPECT_EQ(whole_intervals(f.read("rep.txt")), 4u);
+  EXPECT_EQ(f.names(), (std::vector<std::string>{"c1.bmp", "conc1.txt", "rep.txt", "task06.txt"}));
+}
+
+TEST(FullDisk, ReportThatCannotBeWrittenEndsTheRunAtThatInterval) {
+  Folder f;
+  f.write("task06.txt", "5 12.0 1 0 T\n600.0 60 T\n50.0 45.0 F\n" + kNames + kComponents);
+  f.write("conc1.txt", kCharge);
+  Watch watch;
+  watch.file_size_limit = 8192;  // about ten intervals of the sixty
+  const Watched w = run_watched(f.path, watch);
+  EXPECT_EQ(w.exit_status, 1);
+  ASSERT_FALSE(records_of(w.out).empty());
+  EXPECT_EQ(records_of(w.out).back(), "severe: error during write, unit 9, file rep.txt");
+  EXPECT_EQ(f.read("rep.txt").size(), 8192u);
+  EXPECT_FALSE(f.has("o1.txt"));
+  EXPECT_FALSE(f.has("c1.bmp"));
 }
 
 // Any failure that is neither a numbered error nor one of the record facility's ends the

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "file_size_limit.h"
 #include "temp_file.h"
 #include "textio/channel.h"
 #include "textio/io_error.h"
@@ -92,16 +93,17 @@ TEST_F(Channel, OpenFailuresNameUnitAndFile) {
   EXPECT_EQ(in.name(), path("there.txt"));
 }
 
-TEST(OutChannel, FailedWriteIsAnError) {
+TEST_F(Channel, FailedWriteIsAnError) {
   OutChannel out(8);
-  out.open_replace("/dev/full");
+  out.open_replace(path("full.txt"));
+  const batchrect::testing::FileSizeLimit full_disk(4096);
   try {
     for (int k = 0; k < 100000; ++k) out.put_record("0123456789");
     out.close();
-    FAIL() << "writes to a full device succeeded";
+    FAIL() << "writes to a full disk succeeded";
   } catch (const IoError& e) {
     EXPECT_EQ(e.problem(), IoProblem::WriteError);
-    EXPECT_EQ(std::string(e.what()), "error during write, unit 8, file /dev/full");
+    EXPECT_EQ(std::string(e.what()), "error during write, unit 8, file " + path("full.txt"));
   }
 }
 
