@@ -246,4 +246,55 @@ def order_of_cuts():
                 spell(order), wrong, 0)]
 
 
-CHECKS = [pure_boiling_points, k_values, total_reflux, material_balance, rayleigh, order_of_cuts]
+def transient_run():
+    """Task `transient`: 1000 g of the example charge, a cube and two trays of 12 g, 50 g/min of
+    vapour and 40 g/min of reflux for 30 min, in 3 intervals."""
+    task = runs.Task(3, 12.0, [runs.Calculation(30.0, 3, 50.0, 40.0)],
+                     {"in.txt": runs.charge_file(1000.0, DEFAULT_CHARGE)})
+    return runs.run(task)
+
+
+TRANSIENT_FAULTS = ("tray flows swapped", "reflux of the top tray's liquid")
+
+
+def transient_views(states, intervals=None):
+    """What the `transient` task shows of a sequence of column liquids (percentages, cube first)
+    at 10, 20 and 30 min: the console's cube, receiver and top-tray vapour at 10 and 20 min, the
+    output file's stages at 30 min. `intervals` are the console blocks when reading the program."""
+    if intervals is not None:
+        console = [(r.cube, r.receiver, r.top_vapour) for r in intervals[1:]]
+    else:
+        console = [(x[0], x[-1], th.to_percent(th.equilibrium_vapour(th.to_pseudo(x[-2]))[1])) for x in states[:2]]
+    final = states[-1]
+    return {"cube": [c[0] for c in console] + [final[0]],
+            "trays": [final[1:-1]],
+            "receiver": [c[1] for c in console] + [final[-1]],
+            "distillate (top-tray vapour)": [c[2] for c in console]}
+
+
+def column_dynamics():
+    """The stages' compositions while the column starts up and draws, against the component
+    balances integrated by theory from the same charge."""
+    run = transient_run()
+    args = (DEFAULT_CHARGE, 1000.0, 12.0, 2, 50.0, 40.0, [10.0, 20.0, 30.0])
+    program = transient_views([run.states["out.txt"].liquid], run.intervals)
+    theory = transient_views([th.to_percent(x) for x in th.column_transient(*args)])
+    faulted = {f: transient_views([th.to_percent(x) for x in th.column_transient(*args, fault=f)])
+               for f in TRANSIENT_FAULTS}
+
+    def largest(a, b):
+        return max(float(np.max(np.abs(np.asarray(p) - np.asarray(q)))) for p, q in zip(a, b))
+
+    rows = []
+    for name in program:
+        fault = min(TRANSIENT_FAULTS, key=lambda f: largest(program[name], faulted[f][name]))
+        last_p, last_t = np.atleast_2d(program[name][-1])[-1], np.atleast_2d(theory[name][-1])[-1]
+        where = {"trays": "on the top tray at 30", "distillate (top-tray vapour)": "at 20"}.get(name, "at 30")
+        rows.append(Row("column dynamics", "transient", f"{name}: component 3 {where} min (%); deviation: largest "
+                        "over the components, stages and times shown (percentage points)",
+                        float(last_t[2]), float(last_p[2]), largest(program[name], theory[name]), 100 * 2 * TOL,
+                        fault, largest(program[name], faulted[fault][name])))
+    return rows
+
+
+CHECKS = [pure_boiling_points, k_values, total_reflux, material_balance, rayleigh, order_of_cuts, column_dynamics]

@@ -121,3 +121,42 @@ def rayleigh(charge_pct, start_g, end_g, steps=4000):
         x = x + h / 6.0 * (k1 + 2 * k2 + 2 * k3 + k4)
     distillate = (start_g * x0 - end_g * x) / (start_g - end_g)
     return x, distillate
+
+
+def column_transient(charge_pct, charge_g, holdup_g, trays, qp, fl, times, h=0.04, fault=None):
+    """The column's component balances integrated from a fresh charge (classical Runge-Kutta, step
+    h min): the cube and the receiver as vessels whose contents m = M x change by what flows in
+    and out, every tray as a fixed hold-up; reflux and distillate have the top tray's vapour.
+        cube      d(M_K x_1)/dt = FL x_2 - QP y_1,            M_K = M_K0 - D t
+        tray j    LZ dx_j/dt   = QP (y_{j-1} - y_j) + FL (x_{j+1} - x_j), x_{top+1} = y_top
+        receiver  d(M_D x_D)/dt = D y_top,                    M_D = M_D0 + D t
+    Returns the liquid of the cube, the trays and the receiver (pseudo-component fractions) at each
+    of `times` (multiples of h), with M_D0 = 1e-5 g of the charge's composition.
+    `fault` puts one deliberate error into the balances, to show what a check would see of it:
+    "tray flows swapped" (QP and FL exchanged on the trays) or "reflux of the top tray's liquid"."""
+    d = qp - fl
+    x0 = to_pseudo(charge_pct)
+    cube0, receiver0 = charge_g - trays * holdup_g, 1e-5
+
+    def rate(t, m_cube, x_trays, m_receiver):
+        x = np.vstack([m_cube / (cube0 - d * t), x_trays])
+        y = equilibrium_vapour(x)[1]
+        reflux = x_trays[-1] if fault == "reflux of the top tray's liquid" else y[-1]
+        above = np.vstack([x_trays[1:], reflux])     # liquid arriving on each tray
+        up, down = (fl, qp) if fault == "tray flows swapped" else (qp, fl)
+        return (fl * x_trays[0] - qp * y[0],
+                (up * (y[:-1] - y[1:]) + down * (above - x_trays)) / holdup_g,
+                d * y[-1])
+
+    state = [cube0 * x0, np.tile(x0, (trays, 1)), receiver0 * x0]
+    t, out = 0.0, []
+    for end in times:
+        while t < end - 1e-9:
+            k1 = rate(t, *state)
+            k2 = rate(t + h / 2, *(s + h / 2 * k for s, k in zip(state, k1)))
+            k3 = rate(t + h / 2, *(s + h / 2 * k for s, k in zip(state, k2)))
+            k4 = rate(t + h, *(s + h * k for s, k in zip(state, k3)))
+            state = [s + h / 6 * (a + 2 * b + 2 * c + e) for s, a, b, c, e in zip(state, k1, k2, k3, k4)]
+            t += h
+        out.append(np.vstack([state[0] / (cube0 - d * t), state[1], state[2] / (receiver0 + d * t)]))
+    return out
