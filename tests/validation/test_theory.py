@@ -44,3 +44,13 @@ def test_total_reflux_profile_keeps_the_inventory():
 def test_rayleigh_of_a_single_component_changes_nothing():
     x, d = th.rayleigh([0, 0, 0, 0, 0, 0, 0, 100, 0, 0], 1000.0, 500.0, steps=50)
     np.testing.assert_allclose(th.to_percent(x), th.to_percent(d))
+
+
+def test_every_charge_without_negative_percentages_boils_in_the_search_range():
+    # sum x P - 1 is linear in the percentages at a fixed temperature, so it is enough that every
+    # component alone is below the column pressure at 300 K and above it at 450 K
+    for i in range(10):
+        c = np.zeros(10)
+        c[i] = 100.0
+        x = th.to_pseudo(c)
+        assert (x * th.vapour_pressure(300.0)).sum() < 1 < (x * th.vapour_pressure(450.0)).sum()
