@@ -12,6 +12,7 @@
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "model/pow10s.h"
+#include "model/stage_team.h"
 #include "model/vapour_pressure.h"
 #include "solvers/d02yaf.h"
 
@@ -133,6 +134,20 @@ void BM_RAVID02(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(fx.col.NRES) / (state.iterations() * fx.col.MTAR));
 }
 BENCHMARK(BM_RAVID02)->Arg(6)->Arg(100);
+
+// The same searches shared out over a team of threads (stages, threads), the team as a
+// run would start it with no lower bound on the stages per thread.
+void BM_RAVID02_team(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  StageTeam team(static_cast<int>(state.range(1)));
+  fx.col.team = &team;
+  for (auto _ : state) {
+    RAVID02(fx.Y.data(), fx.col);
+    benchmark::DoNotOptimize(fx.col.TBOIL);
+  }
+  fx.col.team = nullptr;
+}
+BENCHMARK(BM_RAVID02_team)->ArgsProduct({{6, 12, 24, 48, 100}, {1, 2, 4}})->UseRealTime();
 
 void BM_DUREKT02(benchmark::State& state) {
   ColumnFixture fx(static_cast<int>(state.range(0)));

@@ -8,7 +8,8 @@
 // and charts are written once more from the state the run ended with, which times
 // the record writing and the chart rendering on their own.
 //
-// Usage: bench_run [example] [large] [--reps N]   (both tasks when none is named)
+// Usage: bench_run [example] [large] [--reps N] [--threads N]   (both tasks when none is
+// named; --threads is handed to the program, default 1)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -52,7 +53,7 @@ struct ProcessFigures {
 };
 
 // The program as a process of its own, its console into console.txt.
-ProcessFigures run_process(const std::string& folder) {
+ProcessFigures run_process(const std::string& folder, int threads) {
   const clock_type::time_point t0 = clock_type::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -62,8 +63,10 @@ ProcessFigures run_process(const std::string& folder) {
     dup2(fd, 1);
     dup2(fd, 2);
     char exe[] = BATCHRECT_EXE;
+    char option[] = "--threads";
+    std::string count = std::to_string(threads);
     char arg[] = "task06.txt";
-    char* argv[] = {exe, arg, nullptr};
+    char* argv[] = {exe, option, count.data(), arg, nullptr};
     execv(exe, argv);
     _exit(127);
   }
@@ -82,7 +85,7 @@ ProcessFigures run_process(const std::string& folder) {
 
 // The same run inside this process, its console into console.txt. The run is left
 // in `run` for the replay of its records and charts.
-double run_in_process(const std::string& folder, Run& run) {
+double run_in_process(const std::string& folder, Run& run, int threads) {
   const fs::path back = fs::current_path();
   fs::current_path(folder);
   std::fflush(stdout);
@@ -93,6 +96,7 @@ double run_in_process(const std::string& folder, Run& run) {
   Options options;
   options.has_task = true;
   options.task = "task06.txt";
+  options.threads = threads;
   const clock_type::time_point t0 = clock_type::now();
   run_program(run, options);
   const double wall = seconds_since(t0);
@@ -155,7 +159,7 @@ double median_of(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void bench_task(const Task& task, int reps) {
+void bench_task(const Task& task, int reps, int threads) {
   const std::string folder =
       (fs::temp_directory_path() / ("batchrect_bench_" + std::to_string(getpid()) + "_" + task.name)).string();
   fs::remove_all(folder);
@@ -165,7 +169,7 @@ void bench_task(const Task& task, int reps) {
   // In this process first: the count of residual evaluations.
   auto run = std::make_unique<Run>();
   sampler.start();
-  const double inproc = run_in_process(folder, *run);
+  const double inproc = run_in_process(folder, *run, threads);
   const double inproc_pow = sampler.stop();
   const unsigned long long nres = run->column.NRES;
   const double powers = static_cast<double>(nres) * 10.0;
@@ -175,7 +179,7 @@ void bench_task(const Task& task, int reps) {
   long max_rss_kib = 0;
   for (int r = 0; r < reps; ++r) {
     sampler.start();
-    const ProcessFigures f = run_process(folder);
+    const ProcessFigures f = run_process(folder, threads);
     const double pow_ns = sampler.stop();
     walls.push_back(f.wall);
     pows.push_back(pow_ns);
@@ -186,8 +190,8 @@ void bench_task(const Task& task, int reps) {
   const double pow_ns = median_of(pows);
   const double replay = replay_records_and_charts(*run, folder, task.intervals, task.charts);
 
-  std::printf("task %s: %d stages, %ld intervals, %d charts\n", task.name.c_str(), run->MTAR, task.intervals,
-              task.charts);
+  std::printf("task %s: %d stages, %ld intervals, %d charts, --threads %d\n", task.name.c_str(), run->MTAR,
+              task.intervals, task.charts, threads);
   std::printf("  wall time            %10.3f s    median of %d runs of the program (least %.3f s)\n", wall, reps,
               *std::min_element(walls.begin(), walls.end()));
   std::printf("  peak resident memory %10.2f MiB\n", max_rss_kib / 1024.0);
@@ -208,18 +212,21 @@ int main(int argc, char** argv) {
   using namespace batchrect::bench;
   bool example = false, large = false;
   int reps = 0;
+  int threads = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "example") == 0) example = true;
     else if (std::strcmp(argv[i], "large") == 0) large = true;
     else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) threads = std::atoi(argv[++i]);
     else {
-      std::fprintf(stderr, "usage: bench_run [example] [large] [--reps N]\n");
+      std::fprintf(stderr, "usage: bench_run [example] [large] [--reps N] [--threads N]\n");
       return 2;
     }
   }
   if (!example && !large) example = large = true;
   std::printf("std::pow(10.0, e) on a quiet core: %.2f ns\n", pow10_nanoseconds());
-  if (example) bench_task(example_task(), reps > 0 ? reps : 21);
-  if (large) bench_task(large_task(), reps > 0 ? reps : 1);
+  if (threads < 1) threads = 1;
+  if (example) bench_task(example_task(), reps > 0 ? reps : 21, threads);
+  if (large) bench_task(large_task(), reps > 0 ? reps : 1, threads);
   return 0;
 }

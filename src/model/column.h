@@ -10,6 +10,8 @@ inline constexpr int KBASE = 8;    // the base component
 inline constexpr int MAXTAR = 100; // stages the model holds
 inline constexpr int MAXY = 2000;  // composition values the model holds (MAXTAR * NKOMP)
 
+class StageTeam;
+
 struct Column {
   double QP = 0.0;    // vapour flow, g/min
   double FL = 0.0;    // reflux flow, g/min
@@ -23,6 +25,8 @@ struct Column {
   double SUMP = 0.0;          // sum of x*P of the last residual evaluation
 
   std::uint64_t NRES = 0;     // residual evaluations so far: the measure of a run's cost
+
+  StageTeam* team = nullptr;  // threads for the stage searches; none: the caller's alone
 };
 
 }  // namespace batchrect

@@ -1,6 +1,7 @@
 // Boiling temperature and equilibrium vapour of every stage.
 #include "model/equilibrium.h"
 #include "model/stage_searches.h"
+#include "model/stage_team.h"
 
 namespace batchrect {
 
@@ -10,6 +11,10 @@ namespace batchrect {
 // the last residual evaluation of each stage made it, SUMP as the last one of the
 // last stage made it.
 void RAVID02(const double* X, Column& col) {
+  if (col.team != nullptr) {
+    col.team->search(X, col);
+    return;
+  }
   StageTally tally;
   search_stages(X, col, 0, col.MTAR, tally);
   col.SUMP = tally.last_sump;

@@ -7,6 +7,7 @@
 
 #include "chart/bitmap.h"
 #include "chart/palette.h"
+#include "model/stage_team.h"
 #include "run/clock.h"
 #include "run/check.h"
 #include "run/end_of_calculation.h"
@@ -64,6 +65,7 @@ void normal_end(Run& run) {
 void run_calculations(Run& run, const Options& options) {
   if (!options.csv.empty() && !options.check) run.csv.open_replace(options.csv);
   start_up(run, options);
+  const StageTeamScope stage_team(run.column, options.threads, run.MTAR);
   for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
     stop_if_requested_before(run, ICALC);
     read_calculation_block(run, ICALC);

@@ -6,6 +6,7 @@
 
 #include "model/equilibrium.h"
 #include "model/stage_searches.h"
+#include "model/stage_team.h"
 #include "solvers/c05adf.h"
 #include "basic_column.h"
 
@@ -100,6 +101,31 @@ TEST(StageSearches, SideBySideEveryStageGetsWhatItsOwnSearchGives) {
     }
     evaluations = one.NRES;
     EXPECT_EQ(tally.evaluations, evaluations);
+  }
+}
+
+// A team of any size, evaluation after evaluation, leaves the column as one thread does:
+// every stage's temperature and vapour, the last stage's vapour sum, the count summed.
+TEST(StageSearches, ATeamLeavesWhatOneThreadLeaves) {
+  double X[kStages * NKOMP];
+  fill_liquids(X);
+  Column alone;
+  alone.MTAR = kStages;
+  RAVID02(X, alone);
+  for (int threads = 1; threads <= 6; ++threads) {
+    StageTeam team(threads);
+    Column col;
+    col.MTAR = kStages;
+    col.team = &team;
+    for (int evaluation = 1; evaluation <= 3; ++evaluation) {
+      for (double& v : col.TBOIL) v = -1.0;
+      RAVID02(X, col);
+      for (int j = 0; j < kStages; ++j) ASSERT_EQ(col.TBOIL[j], alone.TBOIL[j]) << threads << " threads, stage " << j + 1;
+      for (int k = 0; k < kStages * NKOMP; ++k) ASSERT_EQ(col.YVAP[k], alone.YVAP[k]) << threads << " threads, " << k;
+      EXPECT_EQ(col.SUMP, alone.SUMP);
+      EXPECT_EQ(col.NRES, alone.NRES * evaluation);
+    }
+    col.team = nullptr;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "run/run_state.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
+#include "model/stage_team.h"
 #include "run_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -67,8 +68,9 @@ void write_text(const fs::path& path, const std::string& text) {
 }
 
 // Runs every calculation of the task in the folder through the run's phases, as the
-// program does, and returns the allocations made inside each time loop.
-std::vector<long> allocations_in_time_loops(const fs::path& folder) {
+// program does with --threads `threads`, and returns the allocations made inside each
+// time loop (by any thread).
+std::vector<long> allocations_in_time_loops(const fs::path& folder, int threads = 1) {
   const fs::path back = fs::current_path();
   fs::current_path(folder);
   auto run = std::make_unique<Run>();
@@ -79,6 +81,7 @@ std::vector<long> allocations_in_time_loops(const fs::path& folder) {
   for (std::int16_t& c : run->ICOL) c = 255;
   run->task.open_existing("task06.txt");
   read_task_header(*run);
+  const StageTeamScope stage_team(run->column, threads, run->MTAR);
 
   std::vector<long> counts;
   counts.reserve(run->NCALC);
@@ -128,6 +131,29 @@ TEST(TimeLoop, TakesNothingFromTheHeap) {
   int rows = 0;
   while (std::getline(table, line)) ++rows;
   EXPECT_EQ(rows, 1 + 20 + 1 + 30 + 1);
+}
+
+// The same with the stage searches of a tall column shared out over four threads: the
+// threads are started before the time loops, and neither they nor the hand-over of each
+// evaluation take anything from the heap.
+TEST(TimeLoop, TakesNothingFromTheHeapWithThreads) {
+#ifdef BATCHRECT_SANITIZED_ALLOCATOR
+  GTEST_SKIP() << "a sanitizer owns the allocator here";
+#endif
+  ASSERT_GT(stage_threads(4, 60), 1);
+  const testing::ScratchFolder scratch("batchrect-no-allocation-threads");
+  const fs::path folder = scratch.path();
+  write_text(folder / "conc1.txt", testing::kCharge);
+  write_text(folder / "task06.txt",
+             "58 12.0 2 10 F\n"
+             "60.0 6 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + testing::kComponents +
+             "40.0 4 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + testing::kComponents);
+
+  const std::vector<long> counts = allocations_in_time_loops(folder, 4);
+  ASSERT_EQ(counts.size(), 2u);
+  EXPECT_EQ(counts[0], 0) << "first calculation";
+  EXPECT_EQ(counts[1], 0) << "continuation";
+  EXPECT_TRUE(fs::exists(folder / "cut2.txt"));
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+// The threads of the stage searches and their hand-over.
+#include "model/stage_team.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace batchrect {
+
+namespace {
+
+// Stages a thread needs for its share to outweigh the hand-over: the searches of a
+// stage take about half a microsecond per evaluation, handing a share over and
+// collecting it about one or two.
+constexpr int MIN_STAGES_PER_THREAD = 12;
+
+// An evaluation is cut into about this many blocks per thread, of at least
+// MIN_BLOCK_STAGES stages each, so that a thread that starts late or runs slow leaves
+// little to wait for.
+constexpr int BLOCKS_PER_THREAD = 3;
+constexpr int MIN_BLOCK_STAGES = 4;
+
+// How long a helper spins for the next evaluation before it goes to sleep.
+constexpr auto SPIN_TIME = std::chrono::microseconds(500);
+
+inline void spin_pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+}  // namespace
+
+int stage_threads(int asked, int MTAR) {
+  int n = asked < MTAR / MIN_STAGES_PER_THREAD ? asked : MTAR / MIN_STAGES_PER_THREAD;
+  if (n > MAXTHREADS) n = MAXTHREADS;
+  return n < 1 ? 1 : n;
+}
+
+StageTeam::StageTeam(int threads) : threads_(threads < 1 ? 1 : threads) {
+  blocks_ = new Block[BLOCKS_PER_THREAD * threads_];
+  helpers_ = new std::thread[threads_ - 1];
+  // The helpers take no signals: those go to the thread that runs the program.
+  sigset_t all, saved;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &saved);
+  for (int p = 1; p < threads_; ++p) helpers_[p - 1] = std::thread(&StageTeam::helper_loop, this);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+StageTeam::~StageTeam() {
+  stop_.store(true);
+  generation_.fetch_add(1);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+  }
+  wake_.notify_all();
+  for (int p = 1; p < threads_; ++p) helpers_[p - 1].join();
+  delete[] helpers_;
+  delete[] blocks_;
+}
+
+// Searches blocks until none is left. What a claim returns was published before the
+// count of claims was set back to 0 for this evaluation, so a helper that comes late,
+// even one that saw an earlier evaluation begin, finds either no block or a block of
+// the evaluation now shared out.
+void StageTeam::claim_blocks() {
+  for (;;) {
+    const int b = next_block_.fetch_add(1, std::memory_order_acq_rel);
+    if (b >= block_count_) return;
+    const int MTAR = col_->MTAR;
+    const int first = b * block_stages_;
+    const int end = first + block_stages_ < MTAR ? first + block_stages_ : MTAR;
+    blocks_[b].tally = StageTally();
+    search_stages(X_, *col_, first, end, blocks_[b].tally);
+    blocks_done_.fetch_add(1, std::memory_order_acq_rel);
+  }
+}
+
+void StageTeam::helper_loop() {
+  std::uint64_t seen = 0;
+  for (;;) {
+    // Spin for the next evaluation, then sleep until it comes.
+    std::uint64_t now = generation_.load(std::memory_order_acquire);
+    const auto since = std::chrono::steady_clock::now();
+    for (int k = 0; now == seen; ++k) {
+      spin_pause();
+      now = generation_.load(std::memory_order_acquire);
+      if ((k & 255) == 255 && now == seen && std::chrono::steady_clock::now() - since > SPIN_TIME) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        sleepers_.fetch_add(1);
+        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        sleepers_.fetch_sub(1);
+        now = generation_.load(std::memory_order_acquire);
+      }
+    }
+    seen = now;
+    if (stop_.load()) return;
+    claim_blocks();
+  }
+}
+
+void StageTeam::search(const double* X, Column& col) {
+  const int MTAR = col.MTAR;
+  X_ = X;
+  col_ = &col;
+  block_stages_ = (MTAR + BLOCKS_PER_THREAD * threads_ - 1) / (BLOCKS_PER_THREAD * threads_);
+  if (block_stages_ < MIN_BLOCK_STAGES) block_stages_ = MIN_BLOCK_STAGES;
+  block_count_ = (MTAR + block_stages_ - 1) / block_stages_;
+  blocks_done_.store(0, std::memory_order_relaxed);
+  next_block_.store(0, std::memory_order_release);
+  generation_.fetch_add(1);  // sequentially consistent, against the sleepers' count below
+  if (sleepers_.load() > 0) {
+    { std::lock_guard<std::mutex> lock(mutex_); }
+    wake_.notify_all();
+  }
+  claim_blocks();
+  while (blocks_done_.load(std::memory_order_acquire) != block_count_) spin_pause();
+
+  std::uint64_t evaluations = 0;
+  for (int b = 0; b < block_count_; ++b) evaluations += blocks_[b].tally.evaluations;
+  if (block_count_ > 0) col.SUMP = blocks_[block_count_ - 1].tally.last_sump;
+  col.NRES += evaluations;
+}
+
+StageTeamScope::StageTeamScope(Column& col, int asked, int MTAR) : col_(col) {
+  const int n = stage_threads(asked, MTAR);
+  if (n > 1) {
+    team_ = new StageTeam(n);
+    col_.team = team_;
+  }
+}
+
+StageTeamScope::~StageTeamScope() {
+  if (team_ != nullptr) {
+    col_.team = nullptr;
+    delete team_;
+  }
+}
+
+}  // namespace batchrect

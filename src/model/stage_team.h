@@ -1,0 +1,85 @@
+#pragma once
+// Threads that share out the boiling-point searches of one evaluation of the column
+// equations. The searches of different stages are independent, so the stages are cut
+// into blocks of consecutive stages that the threads claim one after another, and the
+// results are the same doubles whichever thread searches which block. A helper that the
+// system does not run at the moment only leaves its blocks to the others.
+//
+// The threads are started with the team, before any time loop, and wait between
+// evaluations by spinning for a while (an evaluation of a tall column follows the
+// previous one within microseconds), then asleep on a condition variable (the pause
+// between calculations). Nothing in an evaluation takes memory from the heap.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "model/column.h"
+#include "model/stage_searches.h"
+
+namespace batchrect {
+
+inline constexpr int MAXTHREADS = 256;  // what --threads accepts
+
+// The threads worth running for a column of MTAR stages when `asked` are allowed: every
+// thread needs a block of stages long enough to outweigh the hand-over, so a short
+// column gets one thread whatever is asked.
+int stage_threads(int asked, int MTAR);
+
+class StageTeam {
+ public:
+  // A team of `threads` threads in all: the caller's and threads - 1 helpers.
+  explicit StageTeam(int threads);
+  ~StageTeam();
+  StageTeam(const StageTeam&) = delete;
+  StageTeam& operator=(const StageTeam&) = delete;
+
+  int threads() const { return threads_; }
+
+  // The searches of stages 1..MTAR of col over the team, as RAVID02 makes them:
+  // TBOIL, YVAP, SUMP (the last stage's last vapour sum) and NRES (every thread's
+  // evaluations summed).
+  void search(const double* X, Column& col);
+
+ private:
+  struct alignas(64) Block {
+    StageTally tally;
+  };
+  void helper_loop();
+  void claim_blocks();
+
+  int threads_ = 1;
+  std::thread* helpers_ = nullptr;
+  Block* blocks_ = nullptr;  // room for the most blocks an evaluation is cut into
+
+  // The evaluation being shared out.
+  const double* X_ = nullptr;
+  Column* col_ = nullptr;
+  int block_stages_ = 1;     // stages in a block (the last one may have fewer)
+  int block_count_ = 0;
+
+  alignas(64) std::atomic<std::uint64_t> generation_{0};  // one more for each evaluation
+  alignas(64) std::atomic<int> next_block_{0};             // the next block to claim
+  alignas(64) std::atomic<int> blocks_done_{0};
+  std::atomic<bool> stop_{false};
+  std::atomic<int> sleepers_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+};
+
+// A team for a run's column when one is worth it, hung on the column for RAVID02 for as
+// long as this object lives.
+class StageTeamScope {
+ public:
+  StageTeamScope(Column& col, int asked, int MTAR);
+  ~StageTeamScope();
+  StageTeamScope(const StageTeamScope&) = delete;
+  StageTeamScope& operator=(const StageTeamScope&) = delete;
+
+ private:
+  Column& col_;
+  StageTeam* team_ = nullptr;
+};
+
+}  // namespace batchrect
