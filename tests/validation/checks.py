@@ -16,8 +16,6 @@ import theory as th
 
 DEFAULT_CHARGE = [2.0, 3.0, 40.0, 2.0, 3.0, 2.0, 2.0, 42.0, 2.0, 2.0]  # the README's example
 AZPC_DECIMAL = [100, 91.8, 95.6, 88, 71.7, 85, 55.5, 100, 100, 50.4]
-
-
 A_FAULT = "A of one component 0.001 too large"
 
 
@@ -219,7 +217,8 @@ VOLATILITY_ORDER = [1, 2, 3, 4, 5, 6, 7, 10, 9]
 
 
 def cuts_run():
-    """Task `batch` continued to 960 min: 4800 g of the 4952 g in the cube distilled, 96 intervals."""
+    """Task `cuts`: the batch of `batch` run on to 960 min, 4800 g of the 4964 g in the cube
+    distilled, in 96 intervals."""
     task = runs.Task(4, 12.0, [runs.Calculation(960.0, 96, 50.0, 45.0)],
                      {"in.txt": runs.charge_file(5000.0, DEFAULT_CHARGE)})
     return runs.run(task)
