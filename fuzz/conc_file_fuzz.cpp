@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "expand.h"
 #include "memory_file.h"
 #include "run/end_of_calculation.h"
 #include "run/initial_state.h"
@@ -37,6 +38,7 @@ std::unique_ptr<Run> make_run(int mtar, bool fresh, bool empty_receiver, const s
                               const std::string& out) {
   auto run = std::make_unique<Run>();
   run->console.open_replace("/dev/null");
+  run->warnings = nullptr;
   run->NTAR = mtar - 1;
   run->MTAR = mtar;
   run->LZ = 12.0;
@@ -113,9 +115,10 @@ void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static batchrect::fuzz::MemoryFile input("conc_in");
   static batchrect::fuzz::MemoryFile output("conc_out");
-  input.set(data, size);
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string bytes = batchrect::fuzz::expanded(data, size);
+  input.set(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const std::string_view text(bytes);
   calculate(input, output, 5, true, false);
-  calculate(input, output, stages_of(text), false, size % 2 == 1);
+  calculate(input, output, stages_of(text), false, bytes.size() % 2 == 1);
   return 0;
 }

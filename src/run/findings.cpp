@@ -60,10 +60,9 @@ std::string located(const Finding& f) {
   return s + f.message;
 }
 
-void warn(const Finding& f) { std::fprintf(stderr, "warning: %s\n", located(f).c_str()); }
-
-void warn_all(const std::vector<Finding>& findings) {
-  for (const Finding& f : findings) warn(f);
+void warn_all(const Run& run, const std::vector<Finding>& findings) {
+  if (run.warnings == nullptr) return;
+  for (const Finding& f : findings) std::fprintf(run.warnings, "warning: %s\n", located(f).c_str());
 }
 
 std::vector<Finding> cut_task_name(std::string_view argument) {

@@ -20,9 +20,8 @@ struct Finding {
 
 // "task06.txt:4: message", "conc1.txt: message" or "message".
 std::string located(const Finding& f);
-// One line on standard error: "warning: " and the located finding.
-void warn(const Finding& f);
-void warn_all(const std::vector<Finding>& findings);
+// One line each on the run's warning stream (standard error): "warning: " and the located finding.
+void warn_all(const Run& run, const std::vector<Finding>& findings);
 
 // The task file name of the command line, when more than 20 characters.
 std::vector<Finding> cut_task_name(std::string_view argument);

@@ -103,8 +103,8 @@ void load_initial_state(Run& run) {
   read_state_values(run, lines);
   run.conc_in.close();
   const std::string_view name = textio::trimmed(c.CONC_IN);
-  warn_all(negative_percentages(run, name, lines, c.FRESH ? 1 : run.MTAR));
-  if (!c.FRESH) warn_all(state_of_another_column(run, name));
+  warn_all(run, negative_percentages(run, name, lines, c.FRESH ? 1 : run.MTAR));
+  if (!c.FRESH) warn_all(run, state_of_another_column(run, name));
 
   if (cube_amount_negative(col.LKUB)) stop_with(run, RunError::AmountInCube, {Value::R8(col.LKUB)});
   if (process_time_negative(c.TPROC)) stop_with(run, RunError::CollectorOrTime, {Value::R8(col.LD), Value::R4(c.TPROC)});

@@ -41,7 +41,7 @@ void start_up(Run& run, const Options& options) {
   init_head(run.HEAD);
   for (std::int16_t& c : run.ICOL) c = 255;
 
-  warn_all(cut_task_name(options.task));
+  warn_all(run, cut_task_name(options.task));
   const textio::Name20 name = task_file_name(options.task);
   if (!run.task.try_open_existing(textio::trimmed(name))) {
     stop_with(run, RunError::TaskFileOpen, {Value::T(std::string_view(name.data(), name.size()))});

@@ -2,6 +2,7 @@
 // Everything a run keeps: what lives across calculations (Run) and what one
 // calculation reads, derives and integrates (Calculation).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ struct Calculation {
   bool FRESH = true;
   double QP = 0.0, FL = 0.0;
   bool EMPTYLD = false;
-  textio::Name20 CONC_IN{}, CONC_OUT{}, REP_FILE{}, BMP_FILE{};
+  // Blank until a block names them: a slash before the names leaves them so.
+  textio::Name20 CONC_IN = textio::make_name20(""), CONC_OUT = textio::make_name20(""),
+                 REP_FILE = textio::make_name20(""), BMP_FILE = textio::make_name20("");
   float COEF[NKOMP] = {};
   float DRATE = 0.0f;
   bool DRAWON = false, REFLCHART = false, REPEXIST = false;
@@ -97,6 +100,8 @@ struct Run {
   // Every output name of the task so far: two that meet only because of the cut to 20
   // characters are worth a warning.
   std::vector<OutputName> output_names;
+  // Where warnings go: standard error; null for none.
+  std::FILE* warnings = stderr;
 };
 
 }  // namespace batchrect

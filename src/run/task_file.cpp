@@ -96,7 +96,7 @@ void read_calculation_block(Run& run, int ICALC) {
   derive_drawing(run);
 
   read_file_names(run);
-  warn_all(cut_block_names(run));
+  warn_all(run, cut_block_names(run));
   c.REPEXIST = textio::file_exists(textio::trimmed(c.REP_FILE));
   if (echoes_file_names(run.MODE)) {
     textio::write_free(run.console, {Value::T(" INPUT CONC_FILE ,OUTPUT CONC_FILE, REP_FILE, BMP_FILE")});
@@ -106,7 +106,7 @@ void read_calculation_block(Run& run, int ICALC) {
 
   read_component_records(run);
   refuse_destructive_outputs(run);
-  if (ICALC == run.NCALC) warn_all(values_after_last_block(run));
+  if (ICALC == run.NCALC) warn_all(run, values_after_last_block(run));
 }
 
 }  // namespace batchrect
