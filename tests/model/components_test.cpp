@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/components.h"
+#include "model/conversions.h"
 #include "model/equilibrium.h"
 
 namespace batchrect {
@@ -17,12 +18,31 @@ TEST(ComponentData, EachPseudoComponentBoilsAloneWhereTabled) {
   }
 }
 
-TEST(ComponentData, TablesHoldSinglePrecisionValues) {
+TEST(ComponentData, ConstantsAreTheNearestSinglePrecisionValues) {
+  // The stated example: 1581.34 as a single-precision number.
   EXPECT_EQ(static_cast<double>(ANTB[0]), 1581.3399658203125);
-  EXPECT_EQ(static_cast<double>(AZPC[2]), static_cast<double>(95.6f));
-  EXPECT_EQ(AZPC[0], 100.0f);
-  EXPECT_EQ(AZPC[7], 100.0f);
-  EXPECT_EQ(AZPC[8], 100.0f);
+  // Pseudo-component 3 is 95.6 % component 3, and 95.6 in single precision is
+  // 95.59999847412109375: a liquid of component 3 alone is 100 / 95.59999847... = 1.0460251213
+  // of pseudo-component 3 (the double 95.6 would give 1.0460251046) and the missing base
+  // share, 1 - 1.0460251213 less the 0.01 rounding of each percentage, is negative.
+  double C[NKOMP] = {}, A[NKOMP];
+  C[2] = 100.0;
+  CONCAZP(A, C, AZPC, NKOMP, 1, KBASE);
+  EXPECT_NEAR(A[2], 1.0460251213, 1e-10);
+  EXPECT_NEAR(A[KBASE - 1], -0.0460251213, 1e-7);
+}
+
+// Components 1, 8 and 9 are carried pure: a liquid of one of them alone is that
+// pseudo-component alone, with no base component bound to it (up to the single-precision
+// 0.01 of the conversion, 2.2e-8).
+TEST(ComponentData, ComponentsOneEightAndNineAreCarriedPure) {
+  for (int pure : {1, 8, 9}) {
+    SCOPED_TRACE(pure);
+    double C[NKOMP] = {}, A[NKOMP];
+    C[pure - 1] = 100.0;
+    CONCAZP(A, C, AZPC, NKOMP, 1, KBASE);
+    for (int i = 0; i < NKOMP; ++i) EXPECT_NEAR(A[i], i == pure - 1 ? 1.0 : 0.0, 1e-7) << i + 1;
+  }
 }
 
 // The density falls with every whole percent of component 3, irregular steps

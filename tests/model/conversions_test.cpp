@@ -13,7 +13,7 @@ TEST(PercentToFraction, BasicChargeMatchesTrace) {
   double C[6 * NKOMP], A[6 * NKOMP];
   testing::fill_stages(C, testing::kBasicPercent, 6);
   CONCAZP(A, C, AZPC, NKOMP, 6, KBASE);
-  for (int k = 0; k < 6 * NKOMP; ++k) EXPECT_EQ(A[k], testing::kBasicY0[k % NKOMP]) << k;
+  for (int k = 0; k < 6 * NKOMP; ++k) EXPECT_EQ(A[k], testing::basic_trace().Y0[k % NKOMP]) << k;
 }
 
 // One liquid per stage: pure base; exactly pseudo-component 3; pure component 3,
@@ -49,7 +49,7 @@ TEST(PercentToFraction, SpecialLiquids) {
 // 41.99999776482582); the other components come back within rounding.
 TEST(FractionToPercent, BasicChargeRoundTrip) {
   double C[2 * NKOMP];
-  AZPCONC(testing::kBasicY0, C, AZPC, NKOMP, 1, KBASE);
+  AZPCONC(testing::basic_trace().Y0, C, AZPC, NKOMP, 1, KBASE);
   EXPECT_EQ(C[KBASE - 1], 0x1.4ffffeb68c268p+5);
   for (int i = 0; i < NKOMP; ++i) {
     if (i != KBASE - 1) { EXPECT_NEAR(C[i], testing::kBasicPercent[i], 1e-13) << i; }
@@ -61,7 +61,7 @@ TEST(FractionToPercent, BasicChargeRoundTrip) {
   const double TBOIL[6] = {};
   std::int16_t MDAT[11] = {}, NPT = 0;
   double Y[6 * NKOMP];
-  testing::fill_stages(Y, testing::kBasicY0, 6);
+  testing::fill_stages(Y, testing::basic_trace().Y0, 6);
   AZPCONC1(Y, CPLOT, AZPC, COEF, NKOMP, 6, 4, NPT, KBASE, MDAT, 5, false, false, TBOIL);
   for (int i = 0; i < NKOMP; ++i) EXPECT_EQ(CPLOT[i], C[i]) << i;
 }

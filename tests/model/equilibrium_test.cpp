@@ -11,8 +11,7 @@
 namespace batchrect {
 namespace {
 
-using testing::kBasicTboil0;
-using testing::kBasicY0;
+using testing::basic_trace;
 
 double stage_vapour_sum(const Column& col, int j) {
   double s = 0.0;
@@ -24,11 +23,11 @@ TEST(Residual, WritesOnlyItsStageAndReturnsSumLessOne) {
   Column col;
   col.MTAR = 3;
   double X[3 * NKOMP] = {};
-  for (int i = 0; i < NKOMP; ++i) X[NKOMP + i] = kBasicY0[i];
+  for (int i = 0; i < NKOMP; ++i) X[NKOMP + i] = basic_trace().Y0[i];
   for (double& v : col.YVAP) v = -7.0;
 
   const int J = 2;
-  const double r = RAV_1(kBasicTboil0, X, J, col);
+  const double r = RAV_1(basic_trace().TBOIL0, X, J, col);
 
   EXPECT_EQ(r, col.SUMP - 1.0);
   EXPECT_EQ(stage_vapour_sum(col, 2), col.SUMP);
@@ -48,22 +47,22 @@ TEST(Residual, BasicLiquidSearchMatchesTrace) {
     ++evaluations;
     return RAV_1(T, X, J, col);
   };
-  const double* X = kBasicY0;
+  const double* X = basic_trace().Y0;
   int J = 1;
   double T = 0.0;
   int ISTAT = 0;
   C05ADF(300.0, 450.0, 1.0e-4, 0.0, f, T, X, J, ISTAT);
-  EXPECT_EQ(T, kBasicTboil0);
-  EXPECT_EQ(evaluations, 10);
+  EXPECT_EQ(T, basic_trace().TBOIL0);
+  EXPECT_EQ(evaluations, basic_trace().TBOIL0_evaluations);
 }
 
 TEST(BoilingTemperatures, BasicColumnMatchesTraceOnEveryStage) {
   Column col;
   testing::set_basic_column(col);
   double Y[6 * NKOMP];
-  testing::fill_stages(Y, kBasicY0, 6);
+  testing::fill_stages(Y, basic_trace().Y0, 6);
   RAVID02(Y, col);
-  for (int j = 0; j < 6; ++j) EXPECT_EQ(col.TBOIL[j], kBasicTboil0) << "stage " << j + 1;
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(col.TBOIL[j], basic_trace().TBOIL0) << "stage " << j + 1;
 }
 
 // One pure pseudo-component per stage; all ten are solved in one call.
@@ -97,7 +96,7 @@ TEST(BoilingTemperatures, StagesWithoutABoilingPointInTheInterval) {
   col.MTAR = 3;
   double X[3 * NKOMP] = {};
   X[NKOMP + 0] = 10.0;
-  for (int i = 0; i < NKOMP; ++i) X[2 * NKOMP + i] = kBasicY0[i];
+  for (int i = 0; i < NKOMP; ++i) X[2 * NKOMP + i] = basic_trace().Y0[i];
   RAVID02(X, col);
 
   EXPECT_EQ(col.TBOIL[0], 450.0);
@@ -109,7 +108,7 @@ TEST(BoilingTemperatures, StagesWithoutABoilingPointInTheInterval) {
   EXPECT_GT(stage_vapour_sum(col, 2), 1.0 + 1.0e-4);
 
   // The receiver is solved like every other stage.
-  EXPECT_EQ(col.TBOIL[2], kBasicTboil0);
+  EXPECT_EQ(col.TBOIL[2], basic_trace().TBOIL0);
 }
 
 // A negative base fraction (a liquid short of base component) enters the sum.

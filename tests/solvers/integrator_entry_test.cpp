@@ -262,12 +262,62 @@ TEST(IntegratorEntry, FirstCallWithZeroArraysThenContinuations) {
     EXPECT_EQ(t.X, t.XFIN);
     EXPECT_EQ(t.stats(14), 10.0);  // a continuation may step over the whole interval
     EXPECT_EQ(t.ctrl(5), first_step);
-    // No evaluation before the first step, which is the returned step, landed if need be.
+    // No evaluation before the first step: the first is inside the step, after X.
     const double X0 = 10.0 * (interval - 1);
-    const double H1 = (X0 + H - t.XFIN >= 0.0) ? t.XFIN - X0 : H;
-    EXPECT_EQ(p.at[before], X0 + 0.3333333333333333 * H1);
+    EXPECT_GT(p.at[before], X0);
+    EXPECT_LE(p.at[before], X0 + 0.3333333333333333 * H);
   }
   EXPECT_NEAR(t.Y[0], std::exp(-50.0), 1.0e-5);
+}
+
+// The first step of a continuation is the returned step, shortened to land when it would pass
+// XFIN, and the step returned after a landing is the larger of the step before the shortening
+// and the new proposal. Worked by hand for y' = 0 (every estimate is noise):
+//  1. 0 to 10: the first step is HMAX = 5 and accepted at once; the second lands on 10 with the
+//     ratio 1 and keeps its size at HMAX. CTRL(6) = 5.
+//  2. 10 to 12: 5 would pass 12, so the step is 2 with the ratio |5 - 10| / 2 = 2.5. The noise
+//     factor is the ratio, 2.5 * 2 = 5, safety 0.8 gives 4; returned: max(2.5 * 2, 4) = 5.
+//  3. 12 to 30: the step 5 does not pass 30. Noise on the same component doubles each
+//     proposal, 0.8 of it is kept: steps 5 to 17, 8 to 25, then 12.8 would pass 30 and the
+//     step is 5 with the ratio 8 / 5 = 1.6; returned max(1.6 * 5, 0.8 * 1.6 * 5) = 8.
+TEST(IntegratorEntry, ContinuationsStartWithTheReturnedStepLandedOnXfin) {
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.XFIN = 10.0;
+  Problem p([](double, const double*, double* f) { f[0] = 0.0; });
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(p.calls(), 11u);
+  EXPECT_EQ(t.ctrl(6), 5.0);
+  EXPECT_EQ(t.stats(3), 0.0);
+
+  struct Interval {
+    double XFIN;
+    double first_evaluation;  // X + H/3 of the first step
+    std::size_t evaluations;
+    double returned_step;
+    double last_start;  // STATS(4)
+    double limited;     // STATS(3): steps limited by HMAX or by landing
+  };
+  const Interval intervals[] = {
+      {12.0, 10.0 + 0.3333333333333333 * 2.0, 5, 5.0, 10.0, 1.0},
+      {30.0, 12.0 + 0.3333333333333333 * 5.0, 15, 8.0, 25.0, 2.0},
+  };
+  for (const Interval& k : intervals) {
+    SCOPED_TRACE(k.XFIN);
+    p.at.clear();
+    t.XFIN = k.XFIN;
+    t.run(p);
+    EXPECT_EQ(t.ctrl(1), 2.0);
+    EXPECT_EQ(t.X, k.XFIN);
+    ASSERT_EQ(p.calls(), k.evaluations);
+    EXPECT_EQ(p.at.front(), k.first_evaluation);
+    EXPECT_EQ(p.at.back(), k.XFIN);
+    EXPECT_EQ(t.ctrl(6), k.returned_step);
+    EXPECT_EQ(t.stats(4), k.last_start);
+    EXPECT_EQ(t.stats(3), k.limited);
+    EXPECT_EQ(t.ctrl(5), 5.0) << "the first step accepted since the fresh start";
+  }
 }
 
 TEST(IntegratorEntry, MovedBackContinuationRestartsWithTheFirstStep) {

@@ -70,7 +70,9 @@ TEST(MersonStep, FlagGoesToTheNamedColumn) {
 }
 
 // Error tests on hand-made estimates. W has N = 2 rows and 8 columns; column 6 the estimates,
-// column 7 weights (or flags), column 8 floors (or flags).
+// column 7 weights (or flags), column 8 floors (or flags). Tolerance and estimates are powers
+// of two, so every ratio is one too, and the factors are worked by hand: with the exponent
+// 1/4, R = 16 gives 2 and R = 256 gives 4; with 1/5, 32 gives 2.
 TEST(MersonErrorTest, OneNormControls) {
   struct Case {
     const char* what;
@@ -82,23 +84,23 @@ TEST(MersonErrorTest, OneNormControls) {
     int c;
     double phi;
   };
-  const double TOL = 1.0e-4;
-  const double tiny = 0x1p-73;
+  const double TOL = 0x1p-10;
   const Case cases[] = {
-      {"mixed, small solution: absolute", 0.0, {0.5, -0.25}, {1.0e-8, -2.0e-8}, {0, 0}, false, 0,
-       std::pow(TOL / 2.0e-8, 0.25)},
-      {"mixed, large solution: relative to the largest", 0.0, {3.0, -8.0}, {1.0e-8, -2.0e-8}, {0, 0},
-       false, 0, std::pow(8.0 * TOL / 2.0e-8, 0.25)},
-      {"absolute", 1.0, {3.0, -8.0}, {1.0e-8, -2.0e-8}, {0, 0}, false, 0,
-       std::pow(TOL / 2.0e-8, 0.25)},
-      {"relative", 2.0, {0.5, -0.25}, {1.0e-8, -2.0e-8}, {0, 0}, false, 0,
-       std::pow(0.5 * TOL / 2.0e-8, 0.25)},
-      {"relative with a vanishing solution uses the floor", 2.0, {0.0, 0.0}, {1.0e-30, 0.0}, {0, 0},
-       false, 0, std::pow(tiny * TOL / 1.0e-30, 0.25)},
+      // E = 2^-14; max(1, 0.5) = 1: R = 2^-10 / 2^-14 = 16
+      {"mixed, small solution: absolute", 0.0, {0.5, -0.25}, {0x1p-16, -0x1p-14}, {0, 0}, false, 0, 2.0},
+      // M = 16: R = 16 * 16
+      {"mixed, large solution: relative to the largest", 0.0, {3.0, -16.0}, {0x1p-16, -0x1p-14}, {0, 0},
+       false, 0, 4.0},
+      {"absolute", 1.0, {3.0, -16.0}, {0x1p-16, -0x1p-14}, {0, 0}, false, 0, 2.0},
+      // M = 1/16: R = 16 / 16
+      {"relative", 2.0, {0.0625, -0.03125}, {0x1p-16, -0x1p-14}, {0, 0}, false, 0, 1.0},
+      // the floor 2^-73: R = 2^-73 * 2^-10 / 2^-87 = 16
+      {"relative with a vanishing solution uses the floor", 2.0, {0.0, 0.0}, {0x1p-87, 0.0}, {0, 0}, false,
+       0, 2.0},
       {"largest estimate flagged: noise", 0.0, {1.0, 1.0}, {1.0e-8, 2.0e-8}, {0, 1}, true, 2, 0.0},
       {"a tie goes to the later component", 0.0, {1.0, 1.0}, {2.0e-8, -2.0e-8}, {0, 1}, true, 2, 0.0},
-      {"flag on a smaller estimate does not matter", 0.0, {1.0, 1.0}, {3.0e-8, 2.0e-8}, {0, 1}, false,
-       0, std::pow(TOL / 3.0e-8, 0.25)},
+      {"flag on a smaller estimate does not matter", 0.0, {1.0, 1.0}, {0x1p-14, 0x1p-16}, {0, 1}, false, 0,
+       2.0},
       {"all estimates zero: noise on the last", 1.0, {1.0, 1.0}, {0.0, 0.0}, {1, 1}, true, 2, 0.0},
   };
   for (const Case& k : cases) {
@@ -130,18 +132,22 @@ TEST(MersonErrorTest, PerComponentControls) {
     int c;
     double phi;
   };
-  const double TOL = 1.0e-3;
+  // phi = (r * TOL)^(1/5): the smallest ratio r = 2^15 gives 32^(1/5) = 2.
+  const double TOL = 0x1p-10;
   const Case cases[] = {
-      {"weights: smallest ratio rules", 4.0, {1, 1, 1}, {1e-6, 4e-6, 1e-6}, {0, 0, 0}, {1, 2, 1},
-       {0, 0, 0}, false, 0, std::pow(0.5e6 * TOL, 0.2)},
-      {"relative with floors", 3.0, {0.5, -4.0, 0.0}, {1e-6, 1e-6, 1e-6}, {0, 0, 0}, {1, 1, 1},
-       {0.0, 0.0, 0.1}, false, 0, std::pow(0.1e6 * TOL, 0.2)},
+      // ratios 4 * 2^16, 4 * 2^13, 8 * 2^16: the middle one
+      {"weights: smallest ratio rules", 4.0, {1, 1, 1}, {0x1p-16, 0x1p-13, 0x1p-16}, {0, 0, 0}, {4, 4, 8},
+       {0, 0, 0}, false, 0, 2.0},
+      // max(|y|, floor) * 2^17: 2^16, 2^19 and, from the floor 1/4, 2^15
+      {"relative with floors", 3.0, {0.5, -4.0, 0.0}, {0x1p-17, 0x1p-17, 0x1p-17}, {0, 0, 0}, {1, 1, 1},
+       {0.0, 0.0, 0.25}, false, 0, 2.0},
       {"smallest ratio flagged: noise", 4.0, {1, 1, 1}, {1e-6, 4e-6, 1e-6}, {0, 1, 0}, {1, 1, 1},
        {0, 0, 0}, true, 2, 0.0},
-      {"flag on a later larger ratio does not matter", 4.0, {1, 1, 1}, {4e-6, 1e-6, 1e-6},
-       {0, 1, 1}, {1, 1, 1}, {0, 0, 0}, false, 0, std::pow(0.25e6 * TOL, 0.2)},
-      {"zero estimates are skipped", 4.0, {1, 1, 1}, {0, 2e-6, 0}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0},
-       false, 0, std::pow(0.5e6 * TOL, 0.2)},
+      // ratios 2^15, 2^17, 2^17
+      {"flag on a later larger ratio does not matter", 4.0, {1, 1, 1}, {0x1p-15, 0x1p-17, 0x1p-17},
+       {0, 1, 1}, {1, 1, 1}, {0, 0, 0}, false, 0, 2.0},
+      {"zero estimates are skipped", 4.0, {1, 1, 1}, {0, 0x1p-15, 0}, {0, 0, 1}, {1, 1, 1}, {0, 0, 0},
+       false, 0, 2.0},
       {"all zero: a flagged one after an unflagged one is named", 4.0, {1, 1, 1}, {0, 0, 0}, {0, 1, 0},
        {1, 1, 1}, {0, 0, 0}, true, 2, 0.0},
       {"all zero and unflagged names the first", 4.0, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1},
@@ -165,9 +171,10 @@ TEST(MersonErrorTest, PerComponentControls) {
   }
 }
 
+// H0 = (S * TOL * 2^-55)^p * (XFIN - X) * max(M, s) / max(G, s). With TOL = 2^-5 the product
+// TOL * 2^-55 is 2^-60, so (S 2^-60)^p is a power of two whenever S is a suitable one:
+// 2^-15 for S = 1 and p = 1/4, 2^-14 for S = 16, 2^-16 for S = 1/16, 2^-12 for p = 1/5.
 TEST(FirstStepEstimate, ScalesOfTheControls) {
-  const double u = 0x1p-55;
-  const double s = std::sqrt(u);
   struct Case {
     const char* what;
     double ctrl2;
@@ -179,22 +186,24 @@ TEST(FirstStepEstimate, ScalesOfTheControls) {
     double X, XFIN;
     double expected;
   };
-  const double TOL = 1.0e-5;
+  const double TOL = 0x1p-5;
   const Case cases[] = {
-      {"zero slope and solution", 0.0, 0.25, {0, 0}, {0, 0}, {0, 0}, {0, 0}, 0.0, 10.0,
-       std::pow(TOL * u, 0.25) * 10.0},
-      {"mixed, large solution, backwards", 0.0, 0.25, {3.0, -1.0}, {0.5, -6.0}, {0, 0}, {0, 0}, 4.0,
-       2.0, std::pow(3.0 * TOL * u, 0.25) * -2.0 * 3.0 / 6.0},
-      {"absolute", 1.0, 0.2, {3.0, -1.0}, {0.5, -6.0}, {0, 0}, {0, 0}, 0.0, 1.0,
-       std::pow(TOL * u, 0.2) * 3.0 / 6.0},
-      {"relative, small solution", 2.0, 0.25, {0.5, 0.0}, {0.0, 2.0}, {0, 0}, {0, 0}, 0.0, 1.0,
-       std::pow(0.5 * TOL * u, 0.25) * 0.5 / 2.0},
-      {"relative with floors", 3.0, 0.25, {0.5, 0.0}, {0.0, 2.0}, {2.0, 4.0}, {0.0, 0.1}, 0.0, 1.0,
-       std::pow(0.4 * TOL * u, 0.25) * 0.5 / 2.0},
-      {"weights", 4.0, 0.25, {0.5, 0.0}, {0.0, 2.0}, {2.0, 4.0}, {0, 0}, 0.0, 1.0,
-       std::pow(2.0 * TOL * u, 0.25) * 0.5 / 2.0},
-      {"tiny values meet the floor s", 0.0, 0.25, {1e-12, 0}, {1e-12, 0}, {0, 0}, {0, 0}, 0.0, 1.0,
-       std::pow(TOL * u, 0.25) * s / s},
+      // M = G = 0: both meet the floor s and cancel; S = max(0, 1) = 1
+      {"zero slope and solution", 0.0, 0.25, {0, 0}, {0, 0}, {0, 0}, {0, 0}, 0.0, 10.0, 0x1p-15 * 10.0},
+      // S = M = 16, G = 4: 2^-14 * -2 * 16 / 4
+      {"mixed, large solution, backwards", 0.0, 0.25, {16.0, -1.0}, {0.5, -4.0}, {0, 0}, {0, 0}, 4.0, 2.0,
+       -0x1p-11},
+      // S = 1 whatever M: 2^-12 * 16 / 4
+      {"absolute", 1.0, 0.2, {16.0, -1.0}, {0.5, -4.0}, {0, 0}, {0, 0}, 0.0, 1.0, 0x1p-10},
+      // S = M = 1/16, G = 2: 2^-16 / 16 / 2
+      {"relative, small solution", 2.0, 0.25, {0.0625, 0.0}, {0.0, 2.0}, {0, 0}, {0, 0}, 0.0, 1.0, 0x1p-21},
+      // S = min(0.5 * 2, max(0, 1/8) * 1/2) = 1/16; M = 0.5, G = 2
+      {"relative with floors", 3.0, 0.25, {0.5, 0.0}, {0.0, 2.0}, {2.0, 0.5}, {0.0, 0.125}, 0.0, 1.0,
+       0x1p-18},
+      // S = min(16, 1) = 1; M = 0.5, G = 2
+      {"weights", 4.0, 0.25, {0.5, 0.0}, {0.0, 2.0}, {16.0, 1.0}, {0, 0}, 0.0, 1.0, 0x1p-17},
+      // M and G below s: s / s
+      {"tiny values meet the floor s", 0.0, 0.25, {1e-12, 0}, {1e-12, 0}, {0, 0}, {0, 0}, 0.0, 1.0, 0x1p-15},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
