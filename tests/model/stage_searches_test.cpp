@@ -21,7 +21,7 @@ constexpr int kStages = 37;
 void fill_liquids(double* X) {
   for (int j = 0; j < kStages; ++j) {
     double* x = X + j * NKOMP;
-    for (int i = 0; i < NKOMP; ++i) x[i] = testing::kBasicY0[i];
+    for (int i = 0; i < NKOMP; ++i) x[i] = testing::basic_trace().Y0[i];
     if (j % 5 == 1) {
       for (int i = 0; i < NKOMP; ++i) x[i] = i == j % NKOMP ? 1.0 : 0.0;
     } else if (j % 5 == 2) {
