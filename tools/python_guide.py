@@ -6,7 +6,9 @@ and draws its figures into docs/images/.
 """
 
 from pathlib import Path
+import runpy
 import sys
+import tempfile
 
 import matplotlib
 
@@ -69,6 +71,24 @@ def main() -> int:
               + f", top tray {state.top_temperature} °C")
     fig = batchrect.plot(r2)
     fig.savefig(IMAGES / "python-two-cuts.png", dpi=90)
+
+    # 4. A cut that ends on a condition, and the plan of examples/planned-cuts.
+    from batchrect.cuts import end_when, top_temperature_reaches
+    searches = []
+    hot = end_when(task, 1, top_temperature_reaches(85.0), resolution=0.1, runs=searches)
+    print(f"end_when head 85 °C: final time {hot.calculations[0].final_time} min in "
+          f"{hot.calculations[0].intervals} intervals, {len(searches)} runs")
+    with tempfile.TemporaryDirectory() as tmp:
+        plan = runpy.run_path(str(ROOT / "examples" / "planned-cuts" / "plan.py"))["make_plan"](Path(tmp))
+        same = (Path(tmp) / "task06.txt").read_bytes() == \
+            (ROOT / "examples" / "planned-cuts" / "task06.txt").read_bytes()
+    print(f"planned cuts (task file as checked in: {same}):")
+    for c in plan.cuts:
+        print(f"  {c.name}: {c.final_time:g} min, ends at {c.end_time:g} min, receiver {c.receiver:.1f} g, "
+              f"components 1, 2, 3: " + ", ".join(f"{x:.2f} %" for x in c.receiver_percent[:3])
+              + f", top tray {c.top_temperature:.2f} °C")
+    fig = batchrect.plot(plan.result)
+    fig.savefig(IMAGES / "python-planned-cuts.png", dpi=90)
     return 0
 
 

@@ -37,6 +37,9 @@ class FreeFormError(ValueError):
         self.line = line
         self.problem = problem
 
+    def __reduce__(self):
+        return (FreeFormError, (self.file, self.line, self.problem))
+
 
 @dataclass
 class _Item:

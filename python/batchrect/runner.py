@@ -41,6 +41,10 @@ class RunError(RuntimeError):
         self.folder = folder
         self.result = result
 
+    def __reduce__(self):  # to come back from a worker process or another machine
+        return (RunError, (self.message, self.status, self.console, self.stderr, self.location,
+                           self.folder, self.result))
+
 
 def find_program(program=None) -> str:
     """The program to run: ``program``, else ``$BATCHRECT_PROGRAM``, else the source tree's

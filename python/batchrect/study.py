@@ -1,0 +1,106 @@
+"""Studies: many variants, each in a folder of its own, on any executor.
+
+The program is a separate process, so threads are enough on one machine; any
+``concurrent.futures.Executor`` may be given instead, e.g. a Dask cluster's
+``Client.get_executor()``, to spread a study over many machines.
+"""
+
+from __future__ import annotations
+
+from concurrent.futures import Executor, ThreadPoolExecutor, as_completed
+import os
+from pathlib import Path
+import sys
+import time
+
+from .runner import RunError, find_program, run
+
+__all__ = ["study", "run_variant", "Progress"]
+
+
+def run_variant(variant, program=None, workdir=None):
+    """Runs one variant and returns its ``Result``, or the ``RunError`` (or the
+    ``ValueError`` of a task that breaks the program's rules) in its place.
+
+    A module-level function, so that process pools and clusters can send it to a worker.
+    """
+    try:
+        return run(variant, workdir=workdir, program=program)
+    except (RunError, ValueError) as e:
+        return e
+
+
+class Progress:
+    """A progress bar on standard error: redrawn in place on a terminal, otherwise a plain
+    line every tenth of the study."""
+
+    def __init__(self, total: int, stream=None, width: int = 30):
+        self.total = total
+        self.done = 0
+        self.failed = 0
+        self.stream = stream if stream is not None else sys.stderr
+        self.width = width
+        self.start = time.monotonic()
+        self._tty = hasattr(self.stream, "isatty") and self.stream.isatty()
+        self._last_tenth = -1
+
+    def update(self, failed: bool = False) -> None:
+        self.done += 1
+        self.failed += bool(failed)
+        seconds = time.monotonic() - self.start
+        text = f"{self.done}/{self.total} runs, {self.failed} failed, {seconds:.0f} s"
+        if self._tty:
+            filled = self.width * self.done // self.total
+            self.stream.write(f"\rstudy [{'#' * filled}{'.' * (self.width - filled)}] {text}")
+            if self.done == self.total:
+                self.stream.write("\n")
+        else:
+            tenth = 10 * self.done // self.total
+            if tenth != self._last_tenth:
+                self._last_tenth = tenth
+                self.stream.write(f"study: {text}\n")
+        self.stream.flush()
+
+
+def study(variants, jobs=None, executor: Executor | None = None, program=None, workdir=None,
+          progress=None, run_folders=None) -> list:
+    """Runs every variant (a ``Task``, a task file or a task folder) in a folder of its own.
+
+    Returns one entry per variant, in the order given: its ``Result``, or the ``RunError``
+    (``ValueError``) of a variant that failed; a failure never stops the others.
+
+    ``jobs`` runs at a time on this machine (default: every core); ``executor`` any
+    ``concurrent.futures.Executor`` to use instead (it is not shut down). ``workdir``, when
+    given, keeps the runs in its sub-folders ``0000``, ``0001``, ...; ``run_folders`` names
+    each variant's folder instead; otherwise each runs in a temporary folder that is removed.
+    ``progress`` draws a bar on standard error (default: for more than three variants).
+    """
+    variants = list(variants)
+    exe = find_program(program)
+    if progress is None:
+        progress = len(variants) > 3
+    bar = Progress(len(variants)) if progress and variants else None
+    folders = [None] * len(variants)
+    if run_folders is not None:
+        folders = [str(f) for f in run_folders]
+        if len(folders) != len(variants):
+            raise ValueError(f"run_folders: {len(folders)} folders for {len(variants)} variants")
+    elif workdir is not None:
+        folders = [str(Path(workdir) / f"{k:04d}") for k in range(len(variants))]
+    own = executor is None
+    pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
+    try:
+        futures = {pool.submit(run_variant, v, exe, f): k for k, (v, f) in enumerate(zip(variants, folders))}
+        results = [None] * len(variants)
+        for future in as_completed(futures):
+            k = futures[future]
+            try:
+                results[k] = future.result()
+            except Exception as e:  # a worker lost, say: the variant's place holds what happened
+                results[k] = e
+            if bar:
+                bar.update(isinstance(results[k], Exception))
+    finally:
+        if own:
+            pool.shutdown(wait=True)
+    return results

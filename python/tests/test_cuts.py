@@ -1,0 +1,105 @@
+"""Cuts that end on a condition: found by bisection on the final time and checked by runs of
+their own; conditions combined; a condition never met; a plan of three cuts that the program
+alone reproduces from the task file the plan writes."""
+
+import runpy
+import subprocess
+
+import numpy as np
+import pytest
+
+import batchrect
+from batchrect.cuts import (ConditionNotMet, Cut, end_when, plan_cuts, receiver_amount_reaches,
+                            receiver_below, top_temperature_reaches, vapour_below)
+from conftest import SOURCE
+
+
+def default_task():
+    return batchrect.read_task(SOURCE / "examples" / "default")
+
+
+def end_state(task, calculation, program, final_time=None):
+    """The calculation's series in a run with the given final time (intervals kept about 10 min)."""
+    t = task.copy()
+    if final_time is not None:
+        c = t.calculations[calculation - 1]
+        c.intervals = max(1, round(final_time / task.calculations[calculation - 1].interval_length))
+        c.final_time = final_time
+    return batchrect.run(t, program=program)[calculation]
+
+
+def test_default_example_ends_at_a_head_temperature(program):
+    condition = top_temperature_reaches(85.0)
+    runs = []
+    found = end_when(default_task(), 1, condition, resolution=0.1, program=program, runs=runs)
+    calc = found.calculations[0]
+    # The head passes 85 °C between the records at 480 and 490 min (84.51 °C at 480).
+    assert 480.0 < calc.final_time <= 490.0
+    assert calc.intervals == round(calc.final_time / 10.0)
+    # One run over the range, then bisection from 10 min down to 0.1: seven halvings.
+    assert len(runs) == 1 + 7
+    at_end = batchrect.run(found, program=program)[1]
+    assert at_end.top_temperature[-1] >= 85.0
+    earlier = end_state(found, 1, program, final_time=calc.final_time - 0.1)
+    assert earlier.top_temperature[-1] < 85.0
+
+
+def test_purity_condition_in_the_top_vapour(program):
+    # Component 3 in the top vapour climbs to 75.5 % by 300 min, then falls.
+    condition = vapour_below(3, 70.0)
+    found = end_when(default_task(), 1, condition, resolution=0.5, program=program)
+    t = found.calculations[0].final_time
+    assert 410.0 < t <= 430.0
+    assert batchrect.run(found, program=program)[1].vapour_percent[-1, 2] < 70.0
+    assert end_state(found, 1, program, final_time=t - 0.5).vapour_percent[-1, 2] >= 70.0
+
+
+def test_conditions_combine(program):
+    # Whichever comes first: 1000 g in the receiver (at 200 min) or the head at 85 °C (~485 min).
+    either = end_when(default_task(), 1, receiver_amount_reaches(1000.0) | top_temperature_reaches(85.0),
+                      program=program)
+    assert either.calculations[0].final_time == pytest.approx(200.0, abs=0.1)
+    both = end_when(default_task(), 1, receiver_amount_reaches(1000.0) & top_temperature_reaches(85.0),
+                    program=program)
+    assert 480.0 < both.calculations[0].final_time <= 490.0
+
+
+def test_a_condition_never_met_names_the_last_value(program):
+    with pytest.raises(ConditionNotMet, match=r"top-tray temperature reaches 99 °C: not met within the "
+                                              r"600 min of calculation 1; at its end top-tray temperature 92\.85"):
+        end_when(default_task(), 1, top_temperature_reaches(99.0), program=program)
+    # Component 3 in the receiver is below 90 % from the first record: nothing to search for.
+    with pytest.raises(ConditionNotMet, match="holds already at the first record"):
+        end_when(default_task(), 1, receiver_below(3, 90.0), program=program)
+
+
+def test_three_cut_plan_is_reproduced_by_the_program_alone(program, tmp_path, monkeypatch):
+    # The plan of examples/planned-cuts, made afresh: it writes the task file checked in there.
+    monkeypatch.setenv("BATCHRECT_PROGRAM", program)
+    example = SOURCE / "examples" / "planned-cuts"
+    folder = tmp_path / "plan"
+    plan = runpy.run_path(str(example / "plan.py"))["make_plan"](folder)
+    assert (folder / "task06.txt").read_bytes() == (example / "task06.txt").read_bytes()
+    assert [c.name for c in plan.cuts] == ["heads", "heart", "tails"]
+    task = batchrect.read_task(folder)
+    assert [c.fresh_start for c in task.calculations] == [True, False, False]
+    assert [c.empty_receiver for c in task.calculations[1:]] == [True, True]
+    assert [c.conc_in for c in task.calculations] == ["charge.txt", "cut1.txt", "cut2.txt"]
+    assert [c.reflux_flow for c in task.calculations] == [47.5, 45.0, 40.0]
+
+    # The folder holds the task file and the charge: the program alone runs it.
+    assert sorted(p.name for p in folder.iterdir()) == ["charge.txt", "task06.txt"]
+    done = subprocess.run([program], cwd=folder, capture_output=True, text=True)
+    assert done.returncode == 0, done.stdout
+    ends = np.cumsum([c.final_time for c in task.calculations])
+    for n, cut in enumerate(plan.cuts, start=1):
+        state = batchrect.read_state(folder / f"cut{n}.txt", task.model_stages)
+        assert state.time == cut.end_time == pytest.approx(ends[n - 1], abs=1e-3)
+        assert state.receiver == cut.receiver
+        np.testing.assert_array_equal(state.receiver_percent, cut.receiver_percent)
+        assert state.top_temperature == cut.top_temperature
+    # Each cut ended on its condition: the heads at 78.5 °C, the heart at 85 °C (its receiver
+    # stayed above 70 % component 3), the tails with 1000 g.
+    assert plan.cuts[0].top_temperature == 78.5
+    assert plan.cuts[1].top_temperature == 85.0 and plan.cuts[1].receiver_percent[2] > 70.0
+    assert plan.cuts[2].receiver == pytest.approx(1000.0, abs=0.01)
