@@ -95,7 +95,7 @@ std::vector<Finding> cut_block_names(Run& run) {
     n.whole = n.used;
     n.line = run.task.statement_line();
     for (const textio::CutText& cut : run.task.cut_texts()) {
-      if (cut.variable == variable) n.whole = cut.whole;
+      if (cut.variable != nullptr && std::string_view(cut.variable) == variable) n.whole = cut.whole;
     }
     for (const OutputName& earlier : run.output_names) {
       if (earlier.whole == n.whole || earlier.used.empty() || n.used.empty()) continue;
