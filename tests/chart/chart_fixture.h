@@ -2,6 +2,7 @@
 // What the chart tests share: a chart's inputs as the main program holds them, a sink
 // that keeps the records it is handed, a scratch folder, and readers of a written file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -77,7 +78,8 @@ class ChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string("chart_") + info->test_suite_name() + "_" + info->name();
+    std::string leaf = std::string("chart_") + info->test_suite_name() + "_" + info->name() + "_" +
+                       std::to_string(::getpid());
     for (char& c : leaf) {
       if (c == '/') c = '_';
     }

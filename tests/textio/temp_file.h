@@ -1,6 +1,8 @@
 #pragma once
-// Files for reading and writing tests, in a folder of their own that goes with the test.
+// Files for reading and writing tests, in a folder of their own that goes with the test
+// (named with the process, so that two suites running at once never share one).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,8 @@ class TempFolder : public ::testing::Test {
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
-           (std::string("textio_") + info->test_suite_name() + "_" + info->name());
+           (std::string("textio_") + info->test_suite_name() + "_" + info->name() + "_" +
+            std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
