@@ -11,13 +11,15 @@ tree's ``build/batchrect``, an installed one, ``batchrect`` on PATH).
 
 __version__ = "1.0.0"
 
+from .cuts import Cut, end_when, plan_cuts
 from .concentration import Charge, State, read_charge, read_state
 from .freeform import FreeFormError
 from .plotting import component_label, plot
 from .result import Result, Series, read_table
-from .runner import RunError, find_program, run
+from .runner import RunError, check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
+from .study import study  # noqa: E402  (the function; the module stays batchrect.study in sys.modules)
 
-__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "FreeFormError", "Result",
-           "RunError", "Series", "State", "Task", "component_label", "find_program", "plot",
-           "read_charge", "read_state", "read_table", "read_task", "run"]
+__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "Cut", "FreeFormError", "Result",
+           "RunError", "Series", "State", "Task", "check", "component_label", "end_when", "find_program",
+           "plan_cuts", "plot", "read_charge", "read_state", "read_table", "read_task", "run", "study"]

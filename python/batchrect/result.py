@@ -112,6 +112,11 @@ class Result:
     folder: Path | None = None  #: where the run took place, when it is kept
     task: object = None         #: the Task that was run
 
+    @property
+    def warnings(self) -> list[str]:
+        """The program's warnings on standard error (``warning: ...`` lines)."""
+        return [line for line in self.stderr.splitlines() if line.startswith("warning:")]
+
     def __getitem__(self, calculation: int) -> Series:
         """The series of calculation ``calculation`` (numbered from 1, as the program does)."""
         for s in self.series:

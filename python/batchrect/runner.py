@@ -12,7 +12,7 @@ import tempfile
 from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
 from .task import TASK_FILE_NAME, Task, read_task
 
-__all__ = ["run", "RunError", "find_program"]
+__all__ = ["run", "check", "RunError", "find_program"]
 
 _PACKAGE = Path(__file__).resolve().parent
 
@@ -40,6 +40,11 @@ class RunError(RuntimeError):
         self.location = location
         self.folder = folder
         self.result = result
+
+    @property
+    def warnings(self) -> list[str]:
+        """The program's warnings on standard error (``warning: ...`` lines)."""
+        return warnings_of(self.stderr)
 
     def __reduce__(self):  # to come back from a worker process or another machine
         return (RunError, (self.message, self.status, self.console, self.stderr, self.location,
@@ -82,6 +87,17 @@ def console_message(console: str) -> str:
     while k > 0 and not (_DATA_RECORD.match(lines[k - 1]) or lines[k - 1].startswith(_HEADINGS)):
         k -= 1
     return "\n".join(line.strip() for line in lines[k:] if line.strip())
+
+
+def warnings_of(stderr: str) -> list[str]:
+    """The warning lines of the program's standard error."""
+    return [line for line in stderr.splitlines() if line.startswith("warning:")]
+
+
+def located_error(stderr: str) -> str:
+    """What the program said on standard error besides its warnings: where a reading error was
+    found (``conc1.txt:2:5: CONC(2) of stage 1 (real): cannot read "x"``)."""
+    return "\n".join(line for line in stderr.splitlines() if line.strip() and not line.startswith("warning:"))
 
 
 def _prepare(task_or_folder, folder: Path) -> Task:
@@ -132,7 +148,23 @@ def _run_in(task_or_folder, folder: Path, exe: str, args, timeout, keep: bool) -
         partial = Result(series=series, final_states=[], console=proc.stdout, stderr=proc.stderr,
                          status=proc.returncode, folder=folder if keep else None, task=task)
         raise RunError(console_message(proc.stdout), proc.returncode, proc.stdout, proc.stderr,
-                       proc.stderr.strip(), folder if keep else None, partial)
+                       located_error(proc.stderr), folder if keep else None, partial)
     return Result(series=series, final_states=final_states_of(task, folder, len(task.calculations)),
                   console=proc.stdout, stderr=proc.stderr, status=proc.returncode,
                   folder=folder if keep else None, task=task)
+
+
+def check(task_or_folder, program=None) -> list[str]:
+    """The program's own check of a task (``batchrect --check``), computing nothing: every
+    problem that can be known before the run, one line each (``FILE:LINE: message``),
+    warnings included; an empty list when there is none."""
+    exe = find_program(program)
+    with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
+        folder = Path(tmp)
+        _prepare(task_or_folder, folder)
+        proc = subprocess.run([exe, "--check", TASK_FILE_NAME], cwd=folder, capture_output=True, text=True,
+                              errors="replace")
+    lines = [line for line in (proc.stdout + proc.stderr).splitlines() if line.strip()]
+    if proc.returncode not in (0, 1):
+        raise RunError(" / ".join(lines), proc.returncode, proc.stdout, proc.stderr)
+    return lines

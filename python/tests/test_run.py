@@ -113,6 +113,34 @@ def test_missing_charge_is_a_run_error_naming_the_file(program, tmp_path):
     assert e.value.status == 1
 
 
+def test_run_error_holds_the_located_reading_error_and_the_warnings(program, tmp_path):
+    folder = tmp_path / "bad"
+    folder.mkdir()
+    (folder / "task06.txt").write_bytes((SOURCE / "examples" / "default" / "task06.txt").read_bytes())
+    # A value that is not a number: the reading error, and on standard error where it is.
+    (folder / "conc1.txt").write_text("5000.0\n2.0 x 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n")
+    with pytest.raises(batchrect.RunError) as e:
+        batchrect.run(folder, program=program)
+    assert e.value.message == "severe: input conversion error, unit 7, file conc1.txt"
+    assert re.match(r"conc1\.txt:2:\d+: ", e.value.location), e.value.location
+    assert e.value.location in str(e.value) and e.value.warnings == []
+    # A negative percentage (and a sum of 98): its warning, then error 7.
+    (folder / "conc1.txt").write_text("5000.0\n-2.0 5.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n")
+    with pytest.raises(batchrect.RunError) as e:
+        batchrect.run(folder, program=program)
+    assert e.value.message.endswith("PROGRAM ABORTED, ERROR 7: SUM CONC NE 100 %")
+    assert e.value.location == ""
+    assert len(e.value.warnings) == 1 and "negative" in e.value.warnings[0]
+
+
+def test_the_programs_own_check(program, tmp_path):
+    assert batchrect.check(SOURCE / "examples" / "default", program=program) == []
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    task.inputs["conc1.txt"] = batchrect.Charge(5000.0, np.array([10.0] * 9 + [8.0]))
+    problems = batchrect.check(task, program=program)
+    assert len(problems) == 1 and problems[0].startswith("conc1.txt:2: ") and "98" in problems[0]
+
+
 def test_broken_task_file_is_refused_before_running(tmp_path, program):
     (tmp_path / "task06.txt").write_text("5 12.0 1 0 T\n600.0 60.5 T\n")
     with pytest.raises(batchrect.FreeFormError) as e:

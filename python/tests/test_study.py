@@ -63,6 +63,7 @@ def test_any_executor_process_pool(program, singles):
         same_result(r, single)
 
 
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")  # the distribution's tornado under its dask
 def test_a_dask_cluster_runs_the_study(program, singles):
     distributed = pytest.importorskip("distributed", reason="Dask distributed is not installed "
                                                             "(Debian: python3-distributed)")
