@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,7 @@ class Checker {
       const int points = run_.NPT + c.NSTEP;
       run_.NPT = static_cast<std::int16_t>(points > MAXPT ? MAXPT : points);
     }
-    written_.push_back(resolved_path(textio::trimmed(c.CONC_OUT)));
+    written_.insert(resolved_path(textio::trimmed(c.CONC_OUT)));
   }
 
   // Each output must be a file that can be made or written in a folder that exists.
@@ -195,9 +196,7 @@ class Checker {
     Calculation& c = run_.calc;
     const std::string name(textio::trimmed(c.CONC_IN));
     const std::string resolved = resolved_path(name);
-    for (const std::string& w : written_) {
-      if (w == resolved) return;  // written by an earlier calculation: known only when it has run
-    }
+    if (written_.count(resolved) > 0) return;  // written by an earlier calculation: known only when it has run
     if (!textio::file_exists(name)) {
       error(line, calc_prefix() + "input CONC_FILE " + quoted(name) +
                       " neither exists nor is written by an earlier calculation");
@@ -246,7 +245,7 @@ class Checker {
   Run& run_;
   Report& out_;
   std::string task_;
-  std::vector<std::string> written_;  // output concentration files of the earlier calculations
+  std::set<std::string> written_;  // output concentration files of the earlier calculations
 };
 
 }  // namespace

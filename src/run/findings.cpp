@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "run/file_identity.h"
 #include "textio/file_name.h"
@@ -98,6 +99,8 @@ std::vector<Finding> cut_block_names(Run& run) {
       if (cut.variable != nullptr && std::string_view(cut.variable) == variable) n.whole = cut.whole;
     }
     for (const OutputName& earlier : run.output_names) {
+      // Only a name that was cut can meet another one by the cut.
+      if (earlier.whole == earlier.used && n.whole == n.used) continue;
       if (earlier.whole == n.whole || earlier.used.empty() || n.used.empty()) continue;
       if (same_file(earlier.used, n.used) && !same_file(earlier.whole, n.whole)) {
         out.push_back({task, n.line,
@@ -185,7 +188,9 @@ std::vector<Finding> values_after_last_block(Run& run) {
   std::string record;
   try {
     std::size_t line = run.task.records_read();
-    while (run.task.read_record(record)) {
+    // The lines right after the block tell; the rest of a long file is not searched.
+    constexpr int kLinesLooked = 1000;
+    for (int k = 0; k < kLinesLooked && run.task.read_record(record); ++k) {
       ++line;
       double v = 0.0;
       if (leading_numbers(record, 1, &v) == 1) {
