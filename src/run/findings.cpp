@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "run/file_identity.h"
 #include "textio/file_name.h"
