@@ -29,13 +29,10 @@
 #include "exponents.h"
 #include "model/components.h"
 #include "model/conversions.h"
-#include "model/equilibrium.h"
+#include "run/interval_records.h"
 #include "run/run.h"
 #include "run/run_state.h"
 #include "tasks.h"
-#include "textio/channel.h"
-#include "textio/value.h"
-#include "textio/write.h"
 
 namespace batchrect::bench {
 namespace {
@@ -107,50 +104,29 @@ double run_in_process(const std::string& folder, Run& run, int threads) {
   return wall;
 }
 
-// The records of `intervals` output intervals and `charts` charts, written the way
-// the time loop and the end of a calculation write them, from the final state.
+// The records of `intervals` output intervals and `charts` charts, written by the time
+// loop's and the end of a calculation's own routines from the final state, into files of
+// their own.
 double replay_records_and_charts(Run& run, const std::string& folder, long intervals, int charts) {
-  textio::OutChannel console(6), report(9);
-  console.open_replace(folder + "/replay_console.txt");
-  report.open_replace(folder + "/replay_rep.txt");
-  const Calculation& c = run.calc;
+  run.console.open_replace(folder + "/replay_console.txt");
+  run.report.open_replace(folder + "/replay_rep.txt");
+  Calculation& c = run.calc;
   const Column& col = run.column;
-  const RecordLayouts& L = run.layouts;
   const int MTAR = run.MTAR;
-  std::vector<double> conc(MAXY, 0.0);
-  using textio::Value;
 
   const clock_type::time_point t0 = clock_type::now();
   for (long k = 0; k < intervals; ++k) {
-    AZPCONC(c.Y, conc.data(), AZPC, NKOMP, MTAR, KBASE);
-    const double time = static_cast<double>(c.TPROC) + c.TCUR;
-    const double WKUB = col.LKUB, WCOL = col.LD, kg = 0.001f;
-    const double ttop = col.TBOIL[MTAR - 2] - static_cast<double>(273.15f);
-    textio::write_layout(console, L.interval_console,
-                         {Value::R8(time), Value::R8(WKUB), Value::R8(WCOL), Value::R8(ttop), Value::I4(c.ICALC)});
-    const double RHOKUB = density_of(conc[2]);
-    const double RHOCOL = density_of(conc[(MTAR - 1) * NKOMP + 2]);
-    textio::write_layout(report, L.interval_report,
-                         {Value::R8(time), Value::R8(WKUB * kg), Value::R8(WCOL * kg),
-                          Value::R8(WKUB * kg / RHOKUB), Value::R8(WCOL * kg / RHOCOL), Value::R8(ttop)});
-    const double* cube = conc.data();
-    const double* receiver = conc.data() + (MTAR - 1) * NKOMP;
-    textio::write_layout(console, L.composition, cube, NKOMP);
-    textio::write_layout(report, L.composition, cube, NKOMP);
-    textio::write_layout(report, L.composition, receiver, NKOMP);
-    textio::write_layout(console, L.composition, receiver, NKOMP);
-    AZPCONC(col.YVAP, conc.data(), AZPC, NKOMP, MTAR, KBASE);
-    const double* top_vapour = conc.data() + (MTAR - 2) * NKOMP;
-    textio::write_layout(console, L.composition, top_vapour, NKOMP);
-    textio::write_layout(report, L.composition, top_vapour, NKOMP);
+    AZPCONC(c.Y, c.CONC, AZPC, NKOMP, MTAR, KBASE);
+    write_interval_records(run, col.LKUB, col.LD);
   }
-  console.flush();
-  report.flush();
+  run.console.flush();
+  run.report.flush();
   for (int n = 0; n < charts; ++n) {
-    OUTBMP1(run.HEAD, run.PAL, run.ROW, folder + "/replay.bmp", run.MDAT, run.NPT, run.ICOL, console, report);
+    OUTBMP1(run.HEAD, run.PAL, run.ROW, folder + "/replay.bmp", run.MDAT, run.NPT, run.ICOL, run.console,
+            run.report);
   }
-  console.close();
-  report.close();
+  run.console.close();
+  run.report.close();
   return seconds_since(t0);
 }
 

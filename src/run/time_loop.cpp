@@ -4,6 +4,7 @@
 #include "model/conversions.h"
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
+#include "run/interval_records.h"
 #include "run/run_modes.h"
 #include "run/stop_request.h"
 #include "run/work_limit.h"
@@ -20,8 +21,8 @@ constexpr double TOL = 1.0e-5;
 constexpr int KDENS = 3;       // the component whose percentage selects the density
 constexpr std::int16_t SCALE = 4;  // chart units per percent and per degree
 
-// Records of one interval: amounts and top-tray temperature, then the cube, the
-// receiver and the top tray's vapour, on the console and in the report.
+}  // namespace
+
 void write_interval_records(Run& run, double WKUB, double WCOL) {
   Calculation& c = run.calc;
   const Column& col = run.column;
@@ -53,8 +54,6 @@ void write_interval_records(Run& run, double WKUB, double WCOL) {
   textio::write_layout(run.report, L.composition, top_vapour, NKOMP);
   run.csv.end_row(top_vapour);
 }
-
-}  // namespace
 
 void run_time_loop(Run& run) {
   Calculation& c = run.calc;
