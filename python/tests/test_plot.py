@@ -56,6 +56,14 @@ def test_which_chooses_the_composition(default_run, which, label):
     assert list(first.get_ydata()) == list(default_run[1].percent(which)[:, 0])
 
 
+def test_plot_into_given_axes(default_run):
+    import matplotlib.pyplot as plt
+    fig, (left, right) = plt.subplots(1, 2)
+    assert batchrect.plot(default_run, ax=right, components=[3, 8], temperature=False) is fig
+    assert [t.get_text() for t in right.get_legend().get_texts()] == ["component 3", "component 8 (base component)"]
+    assert not left.get_lines()
+
+
 def test_unknown_which_is_refused(default_run):
     with pytest.raises(ValueError, match="receiver"):
         batchrect.plot(default_run, which="distillate")

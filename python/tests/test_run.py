@@ -148,6 +148,27 @@ def test_broken_task_file_is_refused_before_running(tmp_path, program):
     assert e.value.line == 2 and "whole number" in str(e.value)
 
 
+def test_a_killed_run_leaves_a_table_of_complete_rows(program, tmp_path):
+    import signal
+    import subprocess
+    import time
+    folder = tmp_path / "killed"
+    folder.mkdir()
+    for f in (SOURCE / "examples" / "multi-cut").iterdir():
+        (folder / f.name).write_bytes(f.read_bytes())
+    proc = subprocess.Popen([program, "--csv", "run.csv"], cwd=folder, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    time.sleep(0.25)
+    proc.send_signal(signal.SIGKILL)
+    proc.wait()
+    text = (folder / "run.csv").read_text()
+    assert text.endswith("\n")
+    series = batchrect.read_table(folder / "run.csv")   # refuses a row with a cell missing
+    rows = sum(len(s) for s in series)
+    # Whatever was computed when it was killed: at most the whole run's 390 + 3 rows.
+    assert 0 <= rows <= 393
+
+
 def test_program_is_found_from_the_environment(monkeypatch, program):
     monkeypatch.setenv("BATCHRECT_PROGRAM", program)
     assert batchrect.find_program() == program
