@@ -133,12 +133,14 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
       if (s.stage < 0) continue;
       const double* PT = PS[k] != nullptr ? PS[k] : P + batch_of[k] * NKOMP;
       const int o = s.stage * NKOMP;
-      s.sump = bubble_sum(PT, X + o, col.YVAP + o);
+      double y[NKOMP];
+      s.sump = bubble_sum(PT, X + o, y);
       ++tally.evaluations;
       if (!s.search.take(s.sump - 1.0)) continue;
 
-      // The search has ended: a stage whose last vapour sum is far from 1 (it boils
-      // below TMIN) gets the marker 0.0.
+      // The search has ended: its last residual's vapour is the stage's, and a stage
+      // whose last vapour sum is far from 1 (it boils below TMIN) gets the marker 0.0.
+      for (int i = 0; i < NKOMP; ++i) col.YVAP[o + i] = y[i];
       col.TBOIL[s.stage] = std::fabs(s.sump) > 1.0 + TTOL ? 0.0 : s.search.X();
       if (s.stage == end - 1) tally.last_sump = s.sump;
       if (next < end) {
