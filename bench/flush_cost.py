@@ -2,7 +2,7 @@
 """What writing every interval's records through to their files costs a whole run.
 
 Builds the program twice from the tree this script is in (HEAD as committed): as it is, and
-once more with the two flushes after each interval's records taken out of
+once more with the flush after each interval's records (IntervalFlush) taken out of
 src/run/time_loop.cpp. Then runs both in turn on each task and prints, per task, the median
 CPU time (user + system, from wait4) and wall time of each, and the ratios. The console goes
 to a file, where its flushes are real writes (on a terminal it is written line by line anyway).
@@ -30,7 +30,7 @@ TASKS = [
     ("short-intervals", "5 12.0 1 0 T", "50.0 2500 T", "50.0 45.0 F"),
 ]
 
-FLUSHES = re.compile(r"^    run\.(report|console)\.flush\(\);\n", re.M)
+FLUSHES = re.compile(r"^    flush\.at_interval_end\(run\);\n", re.M)
 
 
 def build(work, variant, drop_flushes):
@@ -42,8 +42,8 @@ def build(work, variant, drop_flushes):
         path = os.path.join(src, "src", "run", "time_loop.cpp")
         with open(path) as f:
             text, n = FLUSHES.subn("", f.read())
-        if n != 2:
-            sys.exit(f"flush_cost.py: expected the two flushes of the time loop, found {n}")
+        if n != 1:
+            sys.exit(f"flush_cost.py: expected the time loop's flush after each interval, found {n}")
         with open(path, "w") as f:
             f.write(text)
     subprocess.run(["cmake", "-S", src, "-B", os.path.join(src, "build"), "-DCMAKE_BUILD_TYPE=Release",

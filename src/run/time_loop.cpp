@@ -4,6 +4,7 @@
 #include "model/conversions.h"
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
+#include "run/interval_flush.h"
 #include "run/interval_records.h"
 #include "run/run_modes.h"
 #include "run/stop_request.h"
@@ -65,16 +66,16 @@ void run_time_loop(Run& run) {
   const int N = MTAR * NKOMP;
   const double D = c.QP - c.FL;
 
+  IntervalFlush flush;
   double interval_end = c.TCUR;
   for (std::int32_t k = 1; k <= c.NSTEP; ++k) {
     AZPCONC(c.Y, c.CONC, AZPC, NKOMP, MTAR, KBASE);
     const double WKUB = col.LKUB - D * interval_end;
     const double WCOL = col.LD + D * c.TCUR;
     write_interval_records(run, WKUB, WCOL);
-    // Each interval's records go through to their files at once, so a run killed later
-    // keeps them; a stop on request ends the run here, after the whole interval.
-    run.report.flush();
-    run.console.flush();
+    // The interval's records go through to their files, so a run killed later keeps them;
+    // a stop on request ends the run here, after the whole interval.
+    flush.at_interval_end(run);
     stop_if_requested(run, static_cast<double>(c.TPROC) + c.TCUR);
 
     interval_end += c.HSTEP;

@@ -43,10 +43,13 @@ class OutChannel : public RecordSink {
   bool is_open() const { return file_ != nullptr; }
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
+  // Bytes of records put since the last flush (or the open).
+  std::size_t unflushed_bytes() const { return unflushed_; }
 
  private:
   int unit_;
   std::FILE* file_ = nullptr;
+  std::size_t unflushed_ = 0;
   bool console_ = false;
   std::string name_;
   Replacement replacement_;  // pending while a new version is written

@@ -66,13 +66,16 @@ void OutChannel::put_record(std::string_view record) {
       std::fwrite(end, 1, end_len, file_) != end_len) {
     throw IoError(IoProblem::WriteError, unit_, name_);
   }
+  unflushed_ += record.size() + end_len;
 }
 
 void OutChannel::flush() {
+  unflushed_ = 0;
   if (file_ != nullptr && std::fflush(file_) != 0) throw IoError(IoProblem::WriteError, unit_, name_);
 }
 
 void OutChannel::close() {
+  unflushed_ = 0;
   if (file_ == nullptr) return;
   std::FILE* f = file_;
   file_ = nullptr;

@@ -172,19 +172,40 @@ INSTANTIATE_TEST_SUITE_P(Table, StopOnRequest,
                          RowName());
 
 // A process killed outright has no chance to close its files: the report must already hold
-// every interval written before the last one begun.
-TEST(Killed, ReportIsCompleteUpToItsLastWholeInterval) {
+// whole intervals only, up to one written shortly before the kill.
+struct Kill {
+  const char* what;
+  std::string times;       // final time, intervals, fresh start
+  std::string hold_up;
+  std::size_t intervals;   // intervals the report shows when the kill is sent
+};
+
+void PrintTo(const Kill& row, std::ostream* os) { *os << row.what; }
+
+class Killed : public ::testing::TestWithParam<Kill> {};
+
+TEST_P(Killed, ReportHoldsWholeIntervalsUpToTheLastWrittenThrough) {
+  const Kill& k = GetParam();
   Folder f;
-  write_slow_task(f);
+  f.write("task06.txt", "5 " + k.hold_up + " 1 0 T\n" + k.times + "\n50.0 45.0 F\n" + kNames + kComponents);
+  f.write("conc1.txt", kCharge);
   Watch watch;
   watch.deadline_seconds = 30.0;
-  watch.while_running = signal_after_intervals(f, SIGKILL, 2);
+  watch.while_running = signal_after_intervals(f, SIGKILL, k.intervals);
   const Watched w = run_watched(f.path, watch);
-  ASSERT_FALSE(w.timed_out) << "the report never showed two intervals";
-  EXPECT_EQ(w.signal, SIGKILL);
-  EXPECT_GE(whole_intervals(f.read("rep.txt")), 2u);
+  ASSERT_FALSE(w.timed_out) << "the report never showed the intervals";
+  ASSERT_EQ(w.signal, SIGKILL) << "the run ended before the kill";
+  EXPECT_GE(whole_intervals(f.read("rep.txt")), k.intervals);
   EXPECT_FALSE(f.has("o1.txt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Killed,
+    ::testing::Values(Kill{"intervals of a third of a second", "600.0 60 T", "0.1", 2},
+                      // some fifty microseconds each: far more records than the channel's
+                      // buffer holds come between two writes through
+                      Kill{"intervals of microseconds", "50.0 2500 T", "12.0", 100}),
+    RowName());
 
 // Hold-ups and flows at which the equilibrium search and the integrator give up at once:
 // the second interval's records would repeat time 0 with a top tray at absolute zero.
