@@ -6,6 +6,7 @@ once more with the flush after each interval's records (IntervalFlush) taken out
 src/run/time_loop.cpp. Then runs both in turn on each task and prints, per task, the median
 CPU time (user + system, from wait4) and wall time of each, and the ratios. The console goes
 to a file, where its flushes are real writes (on a terminal it is written line by line anyway).
+The least CPU time of the runs is printed too: on a busy host it is the steadier figure.
 
     /usr/bin/python3 bench/flush_cost.py [--runs N]      (default 31 runs of each per task)
 """
@@ -76,7 +77,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="batchrect-flush-cost-") as work:
         programs = {"flushed": build(work, "flushed", False), "buffered": build(work, "buffered", True)}
         print(f"{'task':16} {'intervals':>9} {'cpu flushed':>12} {'cpu buffered':>13} {'cpu ratio':>9}"
-              f" {'wall flushed':>13} {'wall buffered':>14} {'wall ratio':>10}")
+              f" {'least cpu ratio':>15} {'wall flushed':>13} {'wall buffered':>14} {'wall ratio':>10}")
         for name, header, times, flows in TASKS:
             folders = {}
             for variant in programs:
@@ -98,9 +99,10 @@ def main():
             if reports[0] != reports[1]:
                 sys.exit(f"flush_cost.py: the two programs wrote different reports for {name}")
             c = {v: statistics.median(cpu[v]) * 1e3 for v in programs}
+            least = min(cpu["flushed"]) / min(cpu["buffered"])
             w = {v: statistics.median(wall[v]) * 1e3 for v in programs}
             print(f"{name:16} {times.split()[1]:>9} {c['flushed']:10.1f}ms {c['buffered']:11.1f}ms"
-                  f" {c['flushed'] / c['buffered']:9.4f} {w['flushed']:11.1f}ms {w['buffered']:12.1f}ms"
+                  f" {c['flushed'] / c['buffered']:9.4f} {least:15.4f} {w['flushed']:11.1f}ms {w['buffered']:12.1f}ms"
                   f" {w['flushed'] / w['buffered']:10.4f}")
 
 

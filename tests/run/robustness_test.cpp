@@ -119,7 +119,11 @@ TEST(ClosedConsoleReader, EndsLikeAConsoleThatCannotBeWritten) {
   EXPECT_EQ(w.exit_status, 1);
   EXPECT_EQ(w.out, " BATCH RECTIFICATION OF A TEN-COMPONENT MIXTURE\n");
   EXPECT_EQ(w.err, "severe: error during write, unit 6, file stdout\n");
-  EXPECT_GE(whole_intervals(f.read("rep.txt")), 1u);
+  // The report keeps whole records: the console may fail between two records of an interval.
+  const std::string report = f.read("rep.txt");
+  ASSERT_GE(report.size(), 2u);
+  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  EXPECT_GE(count_records(report), kStartRecords + kIntervalRecords);
   EXPECT_FALSE(f.has("o1.txt"));
   EXPECT_FALSE(f.has("c1.bmp"));
 }
