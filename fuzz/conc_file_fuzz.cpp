@@ -2,8 +2,11 @@
 // checks of the initial state, the start balance, the boiling temperatures, one output
 // interval and the end of the calculation. An output file the program writes must read
 // back as the input of a continuation.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,8 +37,26 @@ int stages_of(std::string_view text) {
   return mtar < 3 ? 3 : (mtar > batchrect::MAXTAR ? batchrect::MAXTAR : mtar);
 }
 
+// Outputs must be regular files that can be replaced by renaming: they go to a folder of
+// their own, named short enough for the task file's 20 characters (/tmp/bcXXXXXX/r).
+struct OutputFolder {
+  OutputFolder() {
+    char pattern[] = "/tmp/bcXXXXXX";
+    if (mkdtemp(pattern) == nullptr) std::abort();
+    folder = pattern;
+    report = folder + "/r";
+    chart = folder + "/c";
+    output = folder + "/o";
+  }
+  ~OutputFolder() {
+    for (const std::string* f : {&report, &chart, &output}) std::remove(f->c_str());
+    ::rmdir(folder.c_str());
+  }
+  std::string folder, report, chart, output;
+};
+
 std::unique_ptr<Run> make_run(int mtar, bool fresh, bool empty_receiver, const std::string& in,
-                              const std::string& out) {
+                              const std::string& out, const OutputFolder& files) {
   auto run = std::make_unique<Run>();
   run->console.open_replace("/dev/null");
   run->warnings = nullptr;
@@ -58,8 +79,8 @@ std::unique_ptr<Run> make_run(int mtar, bool fresh, bool empty_receiver, const s
   c.REPEXIST = true;
   c.CONC_IN = batchrect::textio::make_name20(in);
   c.CONC_OUT = batchrect::textio::make_name20(out);
-  c.REP_FILE = batchrect::textio::make_name20("/dev/null");
-  c.BMP_FILE = batchrect::textio::make_name20("/dev/null");
+  c.REP_FILE = batchrect::textio::make_name20(files.report);
+  c.BMP_FILE = batchrect::textio::make_name20(files.chart);
   for (float& k : c.COEF) k = 1.0f;
   return run;
 }
@@ -86,11 +107,12 @@ std::string content_of(const std::string& name) {
   return s;
 }
 
-void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& output, int mtar,
-               bool fresh, bool empty_receiver) {
-  auto run = make_run(mtar, fresh, empty_receiver, input.name(), output.name());
+void calculate(batchrect::fuzz::MemoryFile& input, const OutputFolder& files, int mtar, bool fresh,
+               bool empty_receiver) {
+  std::remove(files.report.c_str());  // the report is appended to: keep it to one calculation
+  std::remove(files.output.c_str());
+  auto run = make_run(mtar, fresh, empty_receiver, input.name(), files.output, files);
   if (!load(*run)) return;
-  output.set(nullptr, 0);
   try {
     batchrect::run_time_loop(*run);
     batchrect::finish_calculation(*run);
@@ -99,9 +121,9 @@ void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& 
   }
 
   // The final state, unless a value could not be printed in its field, is a valid continuation.
-  const std::string saved = content_of(output.name());
+  const std::string saved = content_of(files.output);
   if (saved.find_first_of("*NI") != std::string::npos) return;
-  auto next = make_run(mtar, false, false, output.name(), "/dev/null");
+  auto next = make_run(mtar, false, false, files.output, files.output, files);
   try {
     batchrect::load_initial_state(*next);
   } catch (const batchrect::RunStop&) {
@@ -114,11 +136,11 @@ void calculate(batchrect::fuzz::MemoryFile& input, batchrect::fuzz::MemoryFile& 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static batchrect::fuzz::MemoryFile input("conc_in");
-  static batchrect::fuzz::MemoryFile output("conc_out");
+  static const OutputFolder files;
   const std::string bytes = batchrect::fuzz::expanded(data, size);
   input.set(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   const std::string_view text(bytes);
-  calculate(input, output, 5, true, false);
-  calculate(input, output, stages_of(text), false, bytes.size() % 2 == 1);
+  calculate(input, files, 5, true, false);
+  calculate(input, files, stages_of(text), false, bytes.size() % 2 == 1);
   return 0;
 }
