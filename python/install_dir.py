@@ -14,9 +14,11 @@ if prefix == os.path.abspath(site.getuserbase()):
 elif prefix == "/usr" and "deb_system" in sysconfig.get_scheme_names():
     folder = sysconfig.get_path("purelib", "deb_system")   # /usr/lib/python3/dist-packages
 else:
-    found = [p for p in sys.path if p.startswith(prefix + os.sep) and p.endswith(("dist-packages", "site-packages"))]
+    found = [p for p in sys.path
+             if p.startswith(prefix + os.sep) and p.endswith(("dist-packages", "site-packages"))]
     if found:
         folder = found[0]                                  # /usr/local/lib/python3.X/dist-packages
     else:
-        folder = os.path.join(prefix, "lib", version, "site-packages")  # give PYTHONPATH this folder
+        # not searched by this Python: give PYTHONPATH this folder
+        folder = os.path.join(prefix, "lib", version, "site-packages")
 print(os.path.relpath(folder, prefix))

@@ -25,15 +25,16 @@ def main() -> int:
     task = batchrect.read_task(ROOT / "examples" / "default")
     calc = task.calculations[0]
     print(f"default: {task.stages} stages, {task.hold_up} g hold-up, {calc.final_time} min in "
-          f"{calc.intervals} intervals, vapour {calc.vapour_flow} g/min, reflux {calc.reflux_flow} g/min, "
-          f"reflux ratio {calc.reflux_ratio:g}")
+          f"{calc.intervals} intervals, vapour {calc.vapour_flow} g/min, "
+          f"reflux {calc.reflux_flow} g/min, reflux ratio {calc.reflux_ratio:g}")
     result = batchrect.run(task)
     final = result.final
     print(f"default final state: cube {final.cube} g, receiver {final.receiver} g, top tray "
           f"{final.top_temperature} °C, receiver component 3 {final.receiver_percent[2]:.2f} %")
     s = result[1]
     best = s.receiver_percent[:, 2].argmax()
-    print(f"default: receiver component 3 highest at {s.time[best]:g} min: {s.receiver_percent[best, 2]:.2f} %")
+    print(f"default: receiver component 3 highest at {s.time[best]:g} min: "
+          f"{s.receiver_percent[best, 2]:.2f} %")
     fig = batchrect.plot(result)
     fig.savefig(IMAGES / "python-default-receiver.png", dpi=90)
 
@@ -54,8 +55,9 @@ def main() -> int:
         variant = task.copy()
         variant.calculations[0] = calc.with_(reflux_flow=reflux)
         r = batchrect.run(variant)
-        print(f"  {reflux:12.1f}  {variant.calculations[0].reflux_ratio:5.1f}  {r.final.receiver:10.1f}"
-              f"  {r.final.receiver_percent[2]:13.2f}  {r.final.top_temperature:11.2f}")
+        print(f"  {reflux:12.1f}  {variant.calculations[0].reflux_ratio:5.1f}  "
+              f"{r.final.receiver:10.1f}  {r.final.receiver_percent[2]:13.2f}  "
+              f"{r.final.top_temperature:11.2f}")
 
     # 3. Two cuts: heads for 60 min, then the heart in a fresh receiver.
     heads = calc.with_(final_time=60.0, intervals=6, conc_out="heads.txt")
@@ -66,8 +68,8 @@ def main() -> int:
     two.validate()
     r2 = batchrect.run(two)
     for name, state in zip(("heads", "heart"), r2.final_states):
-        print(f"cut {name}: ends at {state.time:g} min, receiver {state.receiver:.1f} g, components 1, 2, 3: "
-              + ", ".join(f"{x:.2f} %" for x in state.receiver_percent[:3])
+        print(f"cut {name}: ends at {state.time:g} min, receiver {state.receiver:.1f} g, "
+              "components 1, 2, 3: " + ", ".join(f"{x:.2f} %" for x in state.receiver_percent[:3])
               + f", top tray {state.top_temperature} °C")
     fig = batchrect.plot(r2)
     fig.savefig(IMAGES / "python-two-cuts.png", dpi=90)
@@ -78,14 +80,15 @@ def main() -> int:
     hot = end_when(task, 1, top_temperature_reaches(85.0), resolution=0.1, runs=searches)
     print(f"end_when head 85 °C: final time {hot.calculations[0].final_time} min in "
           f"{hot.calculations[0].intervals} intervals, {len(searches)} runs")
+    example = ROOT / "examples" / "planned-cuts"
     with tempfile.TemporaryDirectory() as tmp:
-        plan = runpy.run_path(str(ROOT / "examples" / "planned-cuts" / "plan.py"))["make_plan"](Path(tmp))
-        same = (Path(tmp) / "task06.txt").read_bytes() == \
-            (ROOT / "examples" / "planned-cuts" / "task06.txt").read_bytes()
+        plan = runpy.run_path(str(example / "plan.py"))["make_plan"](Path(tmp))
+        same = (Path(tmp) / "task06.txt").read_bytes() == (example / "task06.txt").read_bytes()
     print(f"planned cuts (task file as checked in: {same}):")
     for c in plan.cuts:
-        print(f"  {c.name}: {c.final_time:g} min, ends at {c.end_time:g} min, receiver {c.receiver:.1f} g, "
-              f"components 1, 2, 3: " + ", ".join(f"{x:.2f} %" for x in c.receiver_percent[:3])
+        print(f"  {c.name}: {c.final_time:g} min, ends at {c.end_time:g} min, "
+              f"receiver {c.receiver:.1f} g, components 1, 2, 3: "
+              + ", ".join(f"{x:.2f} %" for x in c.receiver_percent[:3])
               + f", top tray {c.top_temperature:.2f} °C")
     fig = batchrect.plot(plan.result)
     fig.savefig(IMAGES / "python-planned-cuts.png", dpi=90)

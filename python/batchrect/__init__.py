@@ -18,8 +18,10 @@ from .plotting import component_label, plot
 from .result import Result, Series, read_table
 from .runner import RunError, check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
-from .study import study  # noqa: E402  (the function; the module stays batchrect.study in sys.modules)
+# The function: the module itself stays importable as batchrect.study (sys.modules).
+from .study import study
 
-__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "Cut", "FreeFormError", "Result",
-           "RunError", "Series", "State", "Task", "check", "component_label", "end_when", "find_program",
-           "plan_cuts", "plot", "read_charge", "read_state", "read_table", "read_task", "run", "study"]
+__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "Cut", "FreeFormError",
+           "Result", "RunError", "Series", "State", "Task", "check", "component_label", "end_when",
+           "find_program", "plan_cuts", "plot", "read_charge", "read_state", "read_table",
+           "read_task", "run", "study"]

@@ -31,17 +31,22 @@ def _study(args) -> int:
     if args.output:
         out = Path(args.output)
         if len(set(names)) != len(names):
-            raise ValueError("two task folders have the same name: their runs would share a folder")
+            raise ValueError("two task folders have the same name: "
+                             "their runs would share a folder")
         taken = [n for n in names if (out / n).exists()]
         if taken:
-            raise ValueError(f"{out}: run folders exist already ({', '.join(taken)}); choose another -o")
+            raise ValueError(f"{out}: run folders exist already ({', '.join(taken)}); "
+                             "choose another -o")
         run_folders = [out / n for n in names]
     results = study(folders, jobs=args.jobs, program=args.program, run_folders=run_folders,
                     progress=False if args.quiet else None)
     failed = sum(isinstance(r, Exception) for r in results)
     width = max([len(n) for n in names] + [6])
     for name, r in zip(names, results):
-        status = "ok" if not isinstance(r, Exception) else "failed: " + " / ".join(str(r).splitlines())
+        if isinstance(r, Exception):
+            status = "failed: " + " / ".join(str(r).splitlines())
+        else:
+            status = "ok"
         print(f"{name:<{width}}  {status}")
     if args.summary:
         print()
@@ -53,8 +58,8 @@ def _study(args) -> int:
 def _summary(names, results, width) -> str:
     """The final state of every calculation of every run: time, amounts, head temperature
     and the receiver's composition."""
-    head = (f"{'run':<{width}}  calc  {'time min':>9}  {'cube g':>10}  {'receiver g':>10}  {'top °C':>7}  "
-            + "  ".join(f"{'r' + str(i) + ' %':>6}" for i in range(1, 11)))
+    head = (f"{'run':<{width}}  calc  {'time min':>9}  {'cube g':>10}  {'receiver g':>10}  "
+            f"{'top °C':>7}  " + "  ".join(f"{'r' + str(i) + ' %':>6}" for i in range(1, 11)))
     lines = [head]
     for name, r in zip(names, results):
         if isinstance(r, Exception):
@@ -63,41 +68,49 @@ def _summary(names, results, width) -> str:
             row = s.final_row
             if row is None:
                 continue
-            lines.append(f"{name:<{width}}  {s.calculation:4d}  {row['time_min']:9.2f}  {row['cube_g']:10.2f}  "
-                         f"{row['receiver_g']:10.2f}  {row['top_temperature_c']:7.2f}  "
+            lines.append(f"{name:<{width}}  {s.calculation:4d}  {row['time_min']:9.2f}  "
+                         f"{row['cube_g']:10.2f}  {row['receiver_g']:10.2f}  "
+                         f"{row['top_temperature_c']:7.2f}  "
                          + "  ".join(f"{row[f'receiver_{i}']:6.2f}" for i in range(1, 11)))
     return "\n".join(lines)
 
 
 def main(argv=None) -> int:
-    parser = argparse.ArgumentParser(prog="python3 -m batchrect",
-                                     description="Plot and plan batch rectification runs of batchrect.")
+    parser = argparse.ArgumentParser(
+        prog="python3 -m batchrect",
+        description="Plot and plan batch rectification runs of batchrect.")
     parser.add_argument("--version", action="version", version=f"batchrect {__version__}")
     commands = parser.add_subparsers(dest="command", required=True)
 
-    p = commands.add_parser("plot", help="draw a finished run's compositions from its table",
-                            description="Draws the compositions of a run made with --csv in FOLDER "
-                                        "(its table: the one batchrect.run writes, or the only *.csv).")
+    p = commands.add_parser(
+        "plot", help="draw a finished run's compositions from its table",
+        description="Draws the compositions of a run made with --csv in FOLDER (its table: "
+                    "the one batchrect.run writes, or the only *.csv).")
     p.add_argument("folder", metavar="FOLDER")
     p.add_argument("-o", "--output", required=True, help="chart file: .png, .svg or .pdf")
     p.add_argument("--which", choices=["receiver", "cube", "vapour"], default="receiver",
-                   help="the receiver's or the cube's liquid, or the top tray's vapour (default receiver)")
+                   help="the receiver's or the cube's liquid, or the top tray's vapour "
+                        "(default receiver)")
     p.add_argument("--table", help="the run's CSV table, if not found in FOLDER")
     p.add_argument("--dpi", type=int, default=120)
     p.set_defaults(func=_plot)
 
-    p = commands.add_parser("study", help="run many task folders side by side",
-                            description="Runs every task FOLDER (or task file) in a folder of its own, "
-                                        "JOBS at a time; one status line per run, in the order given. "
-                                        "Exit status 1 when any run failed.")
+    p = commands.add_parser(
+        "study", help="run many task folders side by side",
+        description="Runs every task FOLDER (or task file) in a folder of its own, JOBS at a "
+                    "time; one status line per run, in the order given. Exit status 1 when any "
+                    "run failed.")
     p.add_argument("folders", nargs="+", metavar="FOLDER")
-    p.add_argument("-j", "--jobs", type=int, default=None, help="runs at a time (default: every core)")
+    p.add_argument("-j", "--jobs", type=int, default=None,
+                   help="runs at a time (default: every core)")
     p.add_argument("--summary", action="store_true",
-                   help="also print every calculation's final state: time, amounts, head temperature, "
-                        "receiver composition")
+                   help="also print every calculation's final state: time, amounts, "
+                        "head temperature, receiver composition")
     p.add_argument("-o", "--output", metavar="OUTDIR",
-                   help="keep the runs in OUTDIR/<folder name> (default: temporary folders, removed)")
-    p.add_argument("--program", help="the batchrect program (default: as batchrect.find_program finds it)")
+                   help="keep the runs in OUTDIR/<folder name> "
+                        "(default: temporary folders, removed)")
+    p.add_argument("--program",
+                   help="the batchrect program (default: as batchrect.find_program finds it)")
     p.add_argument("-q", "--quiet", action="store_true", help="no progress bar")
     p.set_defaults(func=_study)
 

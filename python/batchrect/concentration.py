@@ -41,7 +41,8 @@ class Charge:
         """Raises ``ValueError`` unless the percentages add up to 100 as the program demands."""
         if not np.isfinite(self.amount) or self.amount < 0:
             raise ValueError(f"{where}: amount {self.amount!r} g; 0 or more")
-        total = float(sum(float(x) for x in self.percentages))  # added in order, as the program does
+        # added in order, as the program does
+        total = float(sum(float(x) for x in self.percentages))
         if not abs(total / 100.0 - 1.0) < _TOLERANCE:
             raise ValueError(f"{where}: the percentages add up to {total!r}, not 100 "
                              f"(within {100 * _TOLERANCE:g})")

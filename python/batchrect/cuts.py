@@ -10,7 +10,7 @@ below 80 %, after the cut has begun.
 
 from __future__ import annotations
 
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 import shutil
 
@@ -156,7 +156,7 @@ def _with_end(task: Task, index: int, final_time: float, interval: float) -> Tas
 
 
 def _own_times(series, calc: Calculation) -> np.ndarray:
-    """The records' times within the calculation (the process time less the calculation's start)."""
+    """The records' times within the calculation (process time less the calculation's start)."""
     own = np.arange(len(series)) * calc.interval_length
     own[series.is_final] = calc.final_time
     return own
@@ -179,7 +179,8 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     index = calculation - 1
     if not 0 <= index < len(task.calculations):
         raise ValueError(f"calculation {calculation}: the task has {len(task.calculations)}")
-    charges_known = all(task.charge(c.conc_in) is not None for c in task.calculations if c.fresh_start)
+    charges_known = all(task.charge(c.conc_in) is not None
+                        for c in task.calculations if c.fresh_start)
     task.validate(check_files=charges_known)  # a search range that runs the cube dry, say
     calc = task.calculations[index]
     interval = calc.interval_length if calc.intervals > 0 and calc.final_time > 0 else 1.0
@@ -196,14 +197,15 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     own = _own_times(series, calc)
     false_rows = [k for k in range(1, len(series)) if not holds[k]]
     if not false_rows:
+        first_values = ", ".join(condition.values(series, min(1, len(series) - 1)))
         raise ConditionNotMet(f"{condition}: holds already at the first record of calculation "
-                              f"{calculation} ({', '.join(condition.values(series, min(1, len(series) - 1)))}); "
-                              f"nothing to search for")
+                              f"{calculation} ({first_values}); nothing to search for")
     after = [k for k in range(false_rows[0] + 1, len(series)) if holds[k]]
     if not after:
         last = len(series) - 1
-        raise ConditionNotMet(f"{condition}: not met within the {calc.final_time:g} min of calculation "
-                              f"{calculation}; at its end {', '.join(condition.values(series, last))}")
+        raise ConditionNotMet(f"{condition}: not met within the {calc.final_time:g} min of "
+                              f"calculation {calculation}; at its end "
+                              f"{', '.join(condition.values(series, last))}")
     k = after[0]
     lo, hi = own[k - 1], own[k]
     while hi - lo > resolution:
@@ -279,9 +281,11 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     for n, cut in enumerate(cuts, start=1):
         vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
         reflux = cut.reflux_flow if cut.reflux_flow is not None else reflux
-        calc = base.with_(final_time=float(cut.max_time), intervals=max(1, int(round(cut.max_time / step))),
+        calc = base.with_(final_time=float(cut.max_time),
+                          intervals=max(1, int(round(cut.max_time / step))),
                           vapour_flow=vapour, reflux_flow=reflux, fresh_start=n == 1,
-                          empty_receiver=n > 1, conc_in=base.conc_in if n == 1 else f"cut{n - 1}.txt",
+                          empty_receiver=n > 1,
+                          conc_in=base.conc_in if n == 1 else f"cut{n - 1}.txt",
                           conc_out=f"cut{n}.txt", chart=f"cut{n}.bmp")
         task.calculations.append(calc)
         task = end_when(task, n, cut.condition, resolution=resolution, program=program)
@@ -289,7 +293,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     result = run(task, program=program)
     planned = []
     for n, (cut, state) in enumerate(zip(cuts, result.final_states), start=1):
-        planned.append(PlannedCut(name=cut.name or f"cut {n}", final_time=task.calculations[n - 1].final_time,
+        planned.append(PlannedCut(name=cut.name or f"cut {n}",
+                                  final_time=task.calculations[n - 1].final_time,
                                   end_time=state.time, receiver=state.receiver,
                                   receiver_percent=state.receiver_percent.copy(),
                                   top_temperature=state.top_temperature))

@@ -52,8 +52,8 @@ def plot(result, which: str = "receiver", ax=None, components=None, temperature:
         if n > 0:
             ax.axvline(s.time[0], color="0.4", linestyle=":", linewidth=1.0)
             ax.annotate(f"calculation {s.calculation}", xy=(s.time[0], 1.0),
-                        xycoords=("data", "axes fraction"), xytext=(3, -3), textcoords="offset points",
-                        ha="left", va="top", fontsize=8, color="0.3")
+                        xycoords=("data", "axes fraction"), xytext=(3, -3),
+                        textcoords="offset points", ha="left", va="top", fontsize=8, color="0.3")
     ax.set_xlabel("process time (min)")
     ax.set_ylabel(f"{WHICH[which]} (mass %)")
     ax.set_ylim(0, 100)
@@ -65,11 +65,12 @@ def plot(result, which: str = "receiver", ax=None, components=None, temperature:
     if temperature:
         tax = ax.twinx()
         for n, s in enumerate(result.series):
-            line, = tax.plot(s.time, s.top_temperature, color="black", linestyle="--", linewidth=1.2,
+            line, = tax.plot(s.time, s.top_temperature, color="black", linestyle="--",
+                             linewidth=1.2,
                              label="top-tray temperature" if n == 0 else "_nolegend_")
             if n == 0:
                 handles.append(line)
         tax.set_ylabel("top-tray temperature (°C)")
-    ax.legend(handles=handles, loc="upper left", bbox_to_anchor=(1.08 if temperature else 1.01, 1.0),
-              fontsize=8, frameon=False)
+    ax.legend(handles=handles, loc="upper left",
+              bbox_to_anchor=(1.08 if temperature else 1.01, 1.0), fontsize=8, frameon=False)
     return fig

@@ -4,7 +4,7 @@ its console text and exit status."""
 from __future__ import annotations
 
 import csv
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from pathlib import Path
 
 import numpy as np
@@ -89,12 +89,14 @@ def read_table(path) -> list[Series]:
         by_calc.setdefault(int(row[0]), []).append(row)
     series = []
     for n, calc_rows in by_calc.items():
-        numbers = np.array([[float(x) for x in r[2:]] for r in calc_rows], dtype=float).reshape(-1, 34)
+        numbers = np.array([[float(x) for x in r[2:]] for r in calc_rows], dtype=float)
+        numbers = numbers.reshape(-1, 4 + 3 * _COMPONENTS)
         k = 4 + _COMPONENTS
         series.append(Series(
             calculation=n, time=numbers[:, 0], cube=numbers[:, 1], receiver=numbers[:, 2],
             top_temperature=numbers[:, 3], cube_percent=numbers[:, 4:k],
-            receiver_percent=numbers[:, k:k + _COMPONENTS], vapour_percent=numbers[:, k + _COMPONENTS:],
+            receiver_percent=numbers[:, k:k + _COMPONENTS],
+            vapour_percent=numbers[:, k + _COMPONENTS:],
             is_final=np.array([r[1] == "final" for r in calc_rows], dtype=bool)))
     return series
 
@@ -138,9 +140,9 @@ class Result:
         records = []
         for s in self.series:
             for k in range(len(s)):
-                row = [s.calculation, "final" if s.is_final[k] else "interval", s.time[k], s.cube[k],
-                       s.receiver[k], s.top_temperature[k], *s.cube_percent[k], *s.receiver_percent[k],
-                       *s.vapour_percent[k]]
+                row = [s.calculation, "final" if s.is_final[k] else "interval", s.time[k],
+                       s.cube[k], s.receiver[k], s.top_temperature[k], *s.cube_percent[k],
+                       *s.receiver_percent[k], *s.vapour_percent[k]]
                 records.append(row)
         return pd.DataFrame.from_records(records, columns=TABLE_COLUMNS)
 

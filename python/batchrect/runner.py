@@ -58,7 +58,8 @@ def find_program(program=None) -> str:
         return str(program)
     if os.environ.get("BATCHRECT_PROGRAM"):
         return os.environ["BATCHRECT_PROGRAM"]
-    candidates = [_PACKAGE.parent.parent / "build" / "batchrect"]   # python/batchrect -> source tree
+    # python/batchrect in the source tree -> its build folder
+    candidates = [_PACKAGE.parent.parent / "build" / "batchrect"]
     # Installed: <prefix>/lib/python3*/<site>/batchrect -> <prefix>/bin/batchrect
     if len(_PACKAGE.parents) > 3:
         candidates.append(_PACKAGE.parents[3] / "bin" / "batchrect")
@@ -97,7 +98,8 @@ def warnings_of(stderr: str) -> list[str]:
 def located_error(stderr: str) -> str:
     """What the program said on standard error besides its warnings: where a reading error was
     found (``conc1.txt:2:5: CONC(2) of stage 1 (real): cannot read "x"``)."""
-    return "\n".join(line for line in stderr.splitlines() if line.strip() and not line.startswith("warning:"))
+    return "\n".join(line for line in stderr.splitlines()
+                     if line.strip() and not line.startswith("warning:"))
 
 
 def _prepare(task_or_folder, folder: Path) -> Task:
@@ -140,8 +142,9 @@ def run(task_or_folder, workdir=None, program=None, args=(), timeout=None) -> Re
 
 def _run_in(task_or_folder, folder: Path, exe: str, args, timeout, keep: bool) -> Result:
     task = _prepare(task_or_folder, folder)
-    proc = subprocess.run([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME], cwd=folder,
-                          capture_output=True, text=True, errors="replace", timeout=timeout)
+    proc = subprocess.run([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME],
+                          cwd=folder, capture_output=True, text=True, errors="replace",
+                          timeout=timeout)
     table = folder / TABLE_FILE_NAME
     series = read_table(table) if table.exists() else []
     if proc.returncode != 0:
@@ -149,7 +152,8 @@ def _run_in(task_or_folder, folder: Path, exe: str, args, timeout, keep: bool) -
                          status=proc.returncode, folder=folder if keep else None, task=task)
         raise RunError(console_message(proc.stdout), proc.returncode, proc.stdout, proc.stderr,
                        located_error(proc.stderr), folder if keep else None, partial)
-    return Result(series=series, final_states=final_states_of(task, folder, len(task.calculations)),
+    states = final_states_of(task, folder, len(task.calculations))
+    return Result(series=series, final_states=states,
                   console=proc.stdout, stderr=proc.stderr, status=proc.returncode,
                   folder=folder if keep else None, task=task)
 
@@ -162,8 +166,8 @@ def check(task_or_folder, program=None) -> list[str]:
     with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
         folder = Path(tmp)
         _prepare(task_or_folder, folder)
-        proc = subprocess.run([exe, "--check", TASK_FILE_NAME], cwd=folder, capture_output=True, text=True,
-                              errors="replace")
+        proc = subprocess.run([exe, "--check", TASK_FILE_NAME], cwd=folder, capture_output=True,
+                              text=True, errors="replace")
     lines = [line for line in (proc.stdout + proc.stderr).splitlines() if line.strip()]
     if proc.returncode not in (0, 1):
         raise RunError(" / ".join(lines), proc.returncode, proc.stdout, proc.stderr)

@@ -90,7 +90,8 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     own = executor is None
     pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
     try:
-        futures = {pool.submit(run_variant, v, exe, f): k for k, (v, f) in enumerate(zip(variants, folders))}
+        futures = {pool.submit(run_variant, v, exe, f): k
+                   for k, (v, f) in enumerate(zip(variants, folders))}
         results = [None] * len(variants)
         for future in as_completed(futures):
             k = futures[future]

@@ -4,8 +4,10 @@ from __future__ import annotations
 
 import copy
 from dataclasses import dataclass, field, replace
+import math
 from pathlib import Path
 import re
+import struct
 
 from .concentration import Charge, read_charge
 from .freeform import FreeFormReader, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
@@ -19,16 +21,13 @@ MAX_STAGES = 100         # stages the model holds: cube, trays and receiver
 MAX_CHART_POINTS = 2500  # chart points a run can collect
 NAME_LENGTH = 20         # characters of a file name the program uses
 TASK_FILE_NAME = "task06.txt"
-PERCENT_TOLERANCE = 1.0e-5  # |sum / 100 - 1| a stage's percentages must stay below
-DRAW_THRESHOLD = 0.02       # g/min of distillate (single precision) from which it is drawn
-
+# Distillate is drawn (and charted) from 0.02 g/min, compared in single precision.
 _SINGLE_DRAW = 0.019999999552965164  # 0.02 rounded to single precision
 _BARE_NAME = re.compile(r"[^ \t,/'\"]+")
 
 
 def _single(x: float) -> float:
     """x rounded to single precision, as the program holds its single-precision values."""
-    import struct
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
@@ -126,7 +125,8 @@ class Task:
                  f"{_logical(self.new_chart)}"]
         for c in self.calculations:
             lines.append(f"{_real(c.final_time)} {c.intervals} {_logical(c.fresh_start)}")
-            lines.append(f"{_real(c.vapour_flow)} {_real(c.reflux_flow)} {_logical(c.empty_receiver)}")
+            lines.append(f"{_real(c.vapour_flow)} {_real(c.reflux_flow)} "
+                         f"{_logical(c.empty_receiver)}")
             lines.append(" ".join(_name(n) for n in (c.conc_in, c.conc_out, c.report, c.chart)))
             for k in c.components:
                 lines.append(f"{_real(k.multiplier)} {k.colour}")
@@ -157,8 +157,8 @@ class Task:
             raise ValueError(f"{where}: {problem}")
 
         if not isinstance(self.stages, int) or not 2 <= self.stages <= MAX_STAGES - 1:
-            fail("stages", f"{self.stages!r}: the column needs the cube and 1 ... {MAX_STAGES - 2} trays, "
-                           f"so 2 ... {MAX_STAGES - 1} stages")
+            fail("stages", f"{self.stages!r}: the column needs the cube and "
+                           f"1 ... {MAX_STAGES - 2} trays, so 2 ... {MAX_STAGES - 1} stages")
         for name in ("hold_up",):
             _finite(name, getattr(self, name))
         if not self.hold_up > 0:
@@ -179,8 +179,9 @@ class Task:
             if self.new_chart:
                 points = 0
             if points + c.intervals > MAX_CHART_POINTS:
-                fail(f"{where}.intervals", f"{c.intervals}: the chart holds {MAX_CHART_POINTS} points and "
-                                           f"{points} are taken; use fewer intervals or new_chart=True")
+                fail(f"{where}.intervals",
+                     f"{c.intervals}: the chart holds {MAX_CHART_POINTS} points and {points} "
+                     f"are taken; use fewer intervals or new_chart=True")
             if not c.reflux_flow <= c.vapour_flow:
                 fail(f"{where}.reflux_flow", f"{c.reflux_flow!r} g/min is above the vapour flow "
                                              f"{c.vapour_flow!r} g/min")
@@ -191,8 +192,8 @@ class Task:
                 if not isinstance(name, str) or not name.strip():
                     fail(f"{where}.{attr}", "a file name is needed")
                 if len(name) > NAME_LENGTH:
-                    fail(f"{where}.{attr}", f"'{name}' has {len(name)} characters; the program uses "
-                                            f"{NAME_LENGTH}")
+                    fail(f"{where}.{attr}",
+                         f"'{name}' has {len(name)} characters; the program uses {NAME_LENGTH}")
                 if name != name.strip() or "\n" in name:
                     fail(f"{where}.{attr}", f"'{name}': no leading or trailing blanks")
                 if "'" in name and '"' in name:
@@ -202,9 +203,11 @@ class Task:
                                             f"{COMPONENTS} components")
             for i, k in enumerate(c.components, start=1):
                 if not isinstance(k.colour, int) or not 0 <= k.colour <= 255:
-                    fail(f"{where}.components[{i - 1}].colour", f"{k.colour!r}: a palette index 0 ... 255")
+                    fail(f"{where}.components[{i - 1}].colour",
+                         f"{k.colour!r}: a palette index 0 ... 255")
                 if not abs(k.multiplier) <= 3.4e38:
-                    fail(f"{where}.components[{i - 1}].multiplier", f"{k.multiplier!r}: a finite number")
+                    fail(f"{where}.components[{i - 1}].multiplier",
+                         f"{k.multiplier!r}: a finite number")
         if check_files:
             self._validate_amounts()
 
@@ -222,17 +225,19 @@ class Task:
                 charge.validate(f"charge '{c.conc_in}'")
                 cube = charge.amount - (self.model_stages - 2) * self.hold_up
                 if cube < 0:
-                    raise ValueError(f"{where}.conc_in: the {self.trays} trays of {self.hold_up} g take more "
-                                     f"than the charge of {charge.amount} g")
+                    raise ValueError(f"{where}.conc_in: the {self.trays} trays of "
+                                     f"{self.hold_up} g take more than the charge of "
+                                     f"{charge.amount} g")
             elif c.conc_in in saved:
                 cube = saved[c.conc_in]
             else:
                 cube = None  # a state from elsewhere: the program checks it
             if cube is not None:
                 if not c.distillate_rate * c.final_time < cube:
-                    raise ValueError(f"{where}.final_time: {c.distillate_rate:g} g/min for {c.final_time:g} min "
-                                     f"draws {c.distillate_rate * c.final_time:g} g, not less than the "
-                                     f"{cube:g} g in the cube")
+                    raise ValueError(f"{where}.final_time: {c.distillate_rate:g} g/min for "
+                                     f"{c.final_time:g} min draws "
+                                     f"{c.distillate_rate * c.final_time:g} g, not less than "
+                                     f"the {cube:g} g in the cube")
                 saved[c.conc_out] = _single(cube - c.distillate_rate * c.final_time)
 
     def charge(self, name: str) -> Charge | None:
@@ -255,7 +260,6 @@ class Task:
 
 
 def _finite(where: str, x) -> None:
-    import math
     if not isinstance(x, (int, float)) or isinstance(x, bool) or not math.isfinite(x):
         raise ValueError(f"{where}: {x!r} is not a finite number")
 

@@ -9,7 +9,8 @@ import pytest
 SOURCE = Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(SOURCE / "python"))
 # Worker processes (a Dask cluster's, say) import the package from the source tree too.
-os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [str(SOURCE / "python"), os.environ.get("PYTHONPATH")]))
+os.environ["PYTHONPATH"] = os.pathsep.join(
+    filter(None, [str(SOURCE / "python"), os.environ.get("PYTHONPATH")]))
 
 import matplotlib  # noqa: E402
 

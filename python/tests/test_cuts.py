@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import batchrect
-from batchrect.cuts import (ConditionNotMet, Cut, end_when, plan_cuts, receiver_amount_reaches,
+from batchrect.cuts import (ConditionNotMet, end_when, receiver_amount_reaches,
                             receiver_below, top_temperature_reaches, vapour_below)
 from conftest import SOURCE
 
@@ -19,11 +19,11 @@ def default_task():
 
 
 def end_state(task, calculation, program, final_time=None):
-    """The calculation's series in a run with the given final time (intervals kept about 10 min)."""
+    """The calculation's series in a run with the given final time (intervals of about 10 min)."""
     t = task.copy()
     if final_time is not None:
         c = t.calculations[calculation - 1]
-        c.intervals = max(1, round(final_time / task.calculations[calculation - 1].interval_length))
+        c.intervals = max(1, round(final_time / c.interval_length))
         c.final_time = final_time
     return batchrect.run(t, program=program)[calculation]
 
@@ -56,17 +56,17 @@ def test_purity_condition_in_the_top_vapour(program):
 
 def test_conditions_combine(program):
     # Whichever comes first: 1000 g in the receiver (at 200 min) or the head at 85 °C (~485 min).
-    either = end_when(default_task(), 1, receiver_amount_reaches(1000.0) | top_temperature_reaches(85.0),
-                      program=program)
+    amount, head = receiver_amount_reaches(1000.0), top_temperature_reaches(85.0)
+    either = end_when(default_task(), 1, amount | head, program=program)
     assert either.calculations[0].final_time == pytest.approx(200.0, abs=0.1)
-    both = end_when(default_task(), 1, receiver_amount_reaches(1000.0) & top_temperature_reaches(85.0),
-                    program=program)
+    both = end_when(default_task(), 1, amount & head, program=program)
     assert 480.0 < both.calculations[0].final_time <= 490.0
 
 
 def test_a_condition_never_met_names_the_last_value(program):
-    with pytest.raises(ConditionNotMet, match=r"top-tray temperature reaches 99 °C: not met within the "
-                                              r"600 min of calculation 1; at its end top-tray temperature 92\.85"):
+    never = (r"top-tray temperature reaches 99 °C: not met within the 600 min of calculation 1; "
+             r"at its end top-tray temperature 92\.85")
+    with pytest.raises(ConditionNotMet, match=never):
         end_when(default_task(), 1, top_temperature_reaches(99.0), program=program)
     # Component 3 in the receiver is below 90 % from the first record: nothing to search for.
     with pytest.raises(ConditionNotMet, match="holds already at the first record"):

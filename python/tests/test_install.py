@@ -17,7 +17,8 @@ def test_installed_package_finds_the_installed_program(tmp_path):
     if not build or not shutil.which("cmake"):
         pytest.skip("needs the build folder (BATCHRECT_BUILD_DIR, set by CTest) and cmake")
     prefix = tmp_path / "prefix"
-    subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True, capture_output=True)
+    subprocess.run(["cmake", "--install", build, "--prefix", str(prefix)], check=True,
+                   capture_output=True)
     site = subprocess.run([sys.executable, str(SOURCE / "python" / "install_dir.py"), str(prefix)],
                           check=True, capture_output=True, text=True).stdout.strip()
     assert (prefix / site / "batchrect" / "__init__.py").exists()

@@ -60,7 +60,8 @@ def test_plot_into_given_axes(default_run):
     import matplotlib.pyplot as plt
     fig, (left, right) = plt.subplots(1, 2)
     assert batchrect.plot(default_run, ax=right, components=[3, 8], temperature=False) is fig
-    assert [t.get_text() for t in right.get_legend().get_texts()] == ["component 3", "component 8 (base component)"]
+    assert [t.get_text() for t in right.get_legend().get_texts()] == [
+        "component 3", "component 8 (base component)"]
     assert not left.get_lines()
 
 
@@ -69,17 +70,18 @@ def test_unknown_which_is_refused(default_run):
         batchrect.plot(default_run, which="distillate")
 
 
-@pytest.mark.parametrize("suffix, magic", [(".png", b"\x89PNG"), (".svg", b"<?xml"), (".pdf", b"%PDF")])
+@pytest.mark.parametrize("suffix, magic",
+                         [(".png", b"\x89PNG"), (".svg", b"<?xml"), (".pdf", b"%PDF")])
 def test_plot_command_line(multi_cut, tmp_path, suffix, magic):
     out = tmp_path / f"chart{suffix}"
-    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(multi_cut.folder), "-o", str(out)],
-                          cwd=SOURCE / "python", capture_output=True, text=True)
+    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(multi_cut.folder),
+                           "-o", str(out)], cwd=SOURCE / "python", capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert out.read_bytes().startswith(magic)
 
 
 def test_plot_command_line_without_a_table(tmp_path):
-    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(tmp_path), "-o", "x.png"],
-                          cwd=SOURCE / "python", capture_output=True, text=True)
+    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(tmp_path),
+                           "-o", "x.png"], cwd=SOURCE / "python", capture_output=True, text=True)
     assert done.returncode == 1
     assert "no table" in done.stderr

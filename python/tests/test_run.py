@@ -32,7 +32,8 @@ def test_default_example_series_is_its_console(default_run):
     intervals = s.intervals
     assert len(intervals) == len(blocks) == 60
     for k, (amounts, cube, receiver, vapour) in enumerate(blocks):
-        expected = ("  " + f_field(intervals.time[k], 10, 2) + "   " + f_field(intervals.cube[k], 10, 4)
+        expected = ("  " + f_field(intervals.time[k], 10, 2)
+                    + "   " + f_field(intervals.cube[k], 10, 4)
                     + "    " + f_field(intervals.receiver[k], 10, 4) + "    "
                     + f_field(intervals.top_temperature[k], 8, 2) + "    1")
         assert amounts == expected
@@ -69,7 +70,8 @@ def test_to_pandas_holds_every_row(default_run):
 
 def test_run_with_a_varied_reflux_in_memory(program):
     task = batchrect.read_task(SOURCE / "examples" / "default")
-    task.calculations[0] = task.calculations[0].with_(reflux_flow=40.0, final_time=300.0, intervals=30)
+    task.calculations[0] = task.calculations[0].with_(reflux_flow=40.0, final_time=300.0,
+                                                      intervals=30)
     r = batchrect.run(task, program=program)
     assert r.folder is None and r.status == 0
     assert r.final.receiver == pytest.approx(10.0 * 300.0, abs=1e-3)
@@ -79,8 +81,8 @@ def test_run_with_a_varied_reflux_in_memory(program):
 def cube_runs_dry_in_the_second_calculation():
     task = batchrect.read_task(SOURCE / "examples" / "default")
     first = task.calculations[0].with_(final_time=100.0, intervals=10)
-    second = first.with_(fresh_start=False, conc_in="conc2.txt", conc_out="conc3.txt", final_time=900.0,
-                         intervals=30)
+    second = first.with_(fresh_start=False, conc_in="conc2.txt", conc_out="conc3.txt",
+                         final_time=900.0, intervals=30)
     task.calculations = [first, second]
     return task
 
@@ -116,7 +118,8 @@ def test_missing_charge_is_a_run_error_naming_the_file(program, tmp_path):
 def test_run_error_holds_the_located_reading_error_and_the_warnings(program, tmp_path):
     folder = tmp_path / "bad"
     folder.mkdir()
-    (folder / "task06.txt").write_bytes((SOURCE / "examples" / "default" / "task06.txt").read_bytes())
+    default = SOURCE / "examples" / "default"
+    (folder / "task06.txt").write_bytes((default / "task06.txt").read_bytes())
     # A value that is not a number: the reading error, and on standard error where it is.
     (folder / "conc1.txt").write_text("5000.0\n2.0 x 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n")
     with pytest.raises(batchrect.RunError) as e:

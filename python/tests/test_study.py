@@ -27,8 +27,8 @@ def reflux_sweep():
 def same_result(a, b):
     assert len(a.series) == len(b.series)
     for s, t in zip(a.series, b.series):
-        for name in ("time", "cube", "receiver", "top_temperature", "cube_percent", "receiver_percent",
-                     "vapour_percent"):
+        for name in ("time", "cube", "receiver", "top_temperature", "cube_percent",
+                     "receiver_percent", "vapour_percent"):
             np.testing.assert_array_equal(getattr(s, name), getattr(t, name))
 
 
@@ -63,13 +63,16 @@ def test_any_executor_process_pool(program, singles):
         same_result(r, single)
 
 
-@pytest.mark.filterwarnings("ignore::DeprecationWarning")  # the distribution's tornado under its dask
+# The distribution's tornado under its dask warns of its own use of make_current.
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")
 def test_a_dask_cluster_runs_the_study(program, singles):
     distributed = pytest.importorskip("distributed", reason="Dask distributed is not installed "
                                                             "(Debian: python3-distributed)")
     with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
-        results = study(reflux_sweep(), executor=client.get_executor(), program=program, progress=False)
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        results = study(reflux_sweep(), executor=client.get_executor(), program=program,
+                        progress=False)
     for r, single in zip(results, singles):
         same_result(r, single)
 
@@ -85,8 +88,10 @@ def test_run_error_comes_back_from_another_process_whole():
 @pytest.mark.parametrize("tty, expected", [
     (False, ["study: 1/4 runs, 0 failed, 0 s", "study: 2/4 runs, 1 failed, 0 s",
              "study: 3/4 runs, 1 failed, 0 s", "study: 4/4 runs, 1 failed, 0 s"]),
-    (True, ["\rstudy [##.......] 1/4 runs, 0 failed, 0 s", "\rstudy [####.....] 2/4 runs, 1 failed, 0 s",
-            "\rstudy [######...] 3/4 runs, 1 failed, 0 s", "\rstudy [#########] 4/4 runs, 1 failed, 0 s\n"]),
+    (True, ["\rstudy [##.......] 1/4 runs, 0 failed, 0 s",
+            "\rstudy [####.....] 2/4 runs, 1 failed, 0 s",
+            "\rstudy [######...] 3/4 runs, 1 failed, 0 s",
+            "\rstudy [#########] 4/4 runs, 1 failed, 0 s\n"]),
 ])
 def test_progress_bar(tty, expected):
     class Stream(io.StringIO):
@@ -110,10 +115,11 @@ def test_study_command_line(program, tmp_path):
         text[2] = f"50.0 {reflux}.0 F"
         (d / "task06.txt").write_text("\n".join(text) + "\n")
     (study_dir / "broken").mkdir()
-    (study_dir / "broken" / "task06.txt").write_bytes((SOURCE / "examples" / "default" / "task06.txt").read_bytes())
+    default_task_file = SOURCE / "examples" / "default" / "task06.txt"
+    (study_dir / "broken" / "task06.txt").write_bytes(default_task_file.read_bytes())
     folders = [str(study_dir / n) for n in ("reflux-45", "reflux-47", "broken")]
-    done = subprocess.run([sys.executable, "-m", "batchrect", "study", *folders, "--jobs", "2", "--summary",
-                           "--program", program, "-o", str(tmp_path / "runs")],
+    done = subprocess.run([sys.executable, "-m", "batchrect", "study", *folders, "--jobs", "2",
+                           "--summary", "--program", program, "-o", str(tmp_path / "runs")],
                           cwd=SOURCE / "python", capture_output=True, text=True)
     assert done.returncode == 1
     lines = done.stdout.splitlines()
@@ -123,7 +129,8 @@ def test_study_command_line(program, tmp_path):
     summary = [line.split() for line in lines[4:]]
     assert summary[0][:3] == ["run", "calc", "time"]
     # Final receiver: 5 g/min and 3 g/min for 600 min; 65.27 % component 3 at reflux 45 (README).
-    assert summary[1][:5] == ["reflux-45", "1", "600.00", "1952.00", "3000.00"] and summary[1][8] == "65.27"
+    assert summary[1][:5] == ["reflux-45", "1", "600.00", "1952.00", "3000.00"]
+    assert summary[1][8] == "65.27"
     assert summary[2][:5] == ["reflux-47", "1", "600.00", "3152.00", "1800.00"]
     assert "3 runs, 2 ok, 1 failed" in done.stderr
     assert (tmp_path / "runs" / "reflux-45" / "conc2.txt").exists()

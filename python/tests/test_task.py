@@ -48,7 +48,7 @@ def test_examples_pass_validation():
 
 @pytest.mark.parametrize("text, kinds, start, expected", [
     ("5 12.0 1 0 T  a comment", [INT4, REAL8, INT2, INT1, LOGICAL], None, [5, 12.0, 1, 0, True]),
-    ("1, 2\n3", [INT4, INT4, INT4], None, [1, 2, 3]),                  # a statement goes on over lines
+    ("1, 2\n3", [INT4, INT4, INT4], None, [1, 2, 3]),          # a statement goes on over lines
     ("3*7.5 .false.", [REAL8, REAL8, REAL8, LOGICAL], None, [7.5, 7.5, 7.5, False]),
     ("1,,3", [INT4, INT4, INT4], [0, 9, 0], [1, 9, 3]),                # a null leaves the value
     ("4 / 5 6", [INT4, INT4, INT4], [0, 8, 8], [4, 8, 8]),             # a slash ends the statement
@@ -116,8 +116,8 @@ def test_validation_of_amounts_follows_the_chain_of_calculations():
     task = default_task()
     # 5 g/min for 600 min draws 3000 g of the 4952 g: a continuation of 400 min more draws 2000 g
     # of the 1952 g left, one too many.
-    follow = task.calculations[0].with_(fresh_start=False, conc_in="conc2.txt", conc_out="conc3.txt",
-                                        final_time=400.0, intervals=40)
+    follow = task.calculations[0].with_(fresh_start=False, conc_in="conc2.txt",
+                                        conc_out="conc3.txt", final_time=400.0, intervals=40)
     task.calculations.append(follow)
     with pytest.raises(ValueError, match=r"calculation 2\).final_time: .*1952 g"):
         task.validate()
@@ -144,4 +144,5 @@ def test_names_that_need_quotes_are_written_with_them(tmp_path):
 
 def test_version_is_the_projects():
     cmake = (SOURCE / "CMakeLists.txt").read_text()
-    assert re.search(r"project\(batchrect VERSION ([\d.]+)", cmake).group(1) == batchrect.__version__
+    version = re.search(r"project\(batchrect VERSION ([\d.]+)", cmake).group(1)
+    assert version == batchrect.__version__
