@@ -176,8 +176,9 @@ TEST(CsvTable, EveryValueIsTheConsolesRecordInFullPrecision) {
   const RecordLayouts L;
   const double* f = rows[6].numbers.data();
   auto single = [](double x) { return static_cast<double>(static_cast<float>(x)); };
-  EXPECT_EQ(cut1.at(0), formatted(L.final_amounts, {textio::Value::R8(single(f[1])), textio::Value::R8(single(f[2])),
-                                                      textio::Value::R8(single(f[0])), textio::Value::R8(single(12.0))}));
+  using textio::Value;
+  EXPECT_EQ(cut1.at(0), formatted(L.final_amounts, {Value::R8(single(f[1])), Value::R8(single(f[2])),
+                                                      Value::R8(single(f[0])), Value::R8(single(12.0))}));
   // Records of cube, four trays, receiver: the top tray is the fifth; its temperature field
   // follows ten E14.8 fields of 16 characters after the two leading blanks.
   EXPECT_EQ(cut1.at(5).substr(2 + 10 * 16, 8), formatted(textio::Layout("(F8.2)"), {textio::Value::R8(f[3])}));
