@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
@@ -164,6 +165,27 @@ TEST(CheckAgreesWithTheRun, OnEveryNumberedErrorBeforeComputing) {
     const std::string named = "error " + std::to_string(row.error) + ":";
     EXPECT_NE(check.output.find(named), std::string::npos) << check.output << " lacks " << named;
   }
+}
+
+// The guide's way on after a long chain: the renormalised state passes without a warning and
+// keeps the amounts, the temperatures and everything after the stages.
+TEST(RenormalisedState, PassesTheCheckAndKeepsTheRestOfTheFile) {
+  const std::string drifted = "  4900.0 100.0 20.0 12.0\n" + stages(5) +
+                              stages(1, "2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.00095") + "\n  VAPOR \n";
+  const Files files = {{"task06.txt", kHeader + block("s.txt o.txt rep.txt c.bmp", "20.0 4 F")}, {"s.txt", drifted}};
+  const RunResult before = run_in_folder(files, {"--check"});
+  ASSERT_EQ(records_of(before.output).size(), 1u) << before.output;
+  const std::string tool = BATCHRECT_CASES "/../../tools/renormalise_state.py";
+  const RunResult after = run_in_folder(files, {"--check"});
+  const std::string command = "cd '" + after.folder + "' && /usr/bin/python3 '" + tool + "' s.txt > /dev/null && '" +
+                              BATCHRECT_EXE "' --check > check.out";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(read_file(after.folder + "/check.out"), "");
+  const std::vector<std::string> state = records_of(read_file(after.folder + "/s.txt"));
+  ASSERT_EQ(state.size(), 9u);
+  EXPECT_EQ(state[0], "  4900.0 100.0 20.0 12.0");
+  EXPECT_NE(state[6].find("   80.00 grad C"), std::string::npos) << state[6];
+  EXPECT_EQ(state[8], "  VAPOR ");
 }
 
 }  // namespace
