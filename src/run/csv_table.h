@@ -24,6 +24,7 @@ class CsvTable {
   // Creates or empties the file and writes the header row; IoError(OpenFailure).
   void open_replace(std::string_view name);
   bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
 
   // A row in two steps, since the top tray's vapour percentages are computed after the
   // liquids' have been written: the amounts and the cube's and receiver's percentages

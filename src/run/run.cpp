@@ -15,6 +15,7 @@
 #include "run/initial_state.h"
 #include "run/run_errors.h"
 #include "run/stop_request.h"
+#include "run/table_refusal.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
 #include "textio/io_error.h"
@@ -69,6 +70,7 @@ void run_calculations(Run& run, const Options& options) {
   for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
     stop_if_requested_before(run, ICALC);
     read_calculation_block(run, ICALC);
+    refuse_files_on_the_table(run);
     load_initial_state(run);
     run_time_loop(run);
     finish_calculation(run);

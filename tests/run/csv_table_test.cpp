@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,21 @@ TEST(CsvTable, ReplacesOnlyAnEarlierTableAndNamesItsOpenFailure) {
         << own.console;
     EXPECT_EQ(read_file(own.folder + "/task06.txt"), task);
     EXPECT_EQ(read_file(own.folder + "/conc1.txt"), kCharge);
+  }
+
+  // A calculation's output named as the table: error 11 before that calculation writes anything,
+  // the rows of the calculations before it kept.
+  for (const auto& [name, role, rows] : std::vector<std::tuple<std::string, std::string, int>>{
+           {"rep.txt", "REP_FILE", 0}, {"cut1.txt", "OUTPUT CONC_FILE", 0}, {"cut2.txt", "OUTPUT CONC_FILE", 7}}) {
+    const RunResult on = run_in_folder({{"task06.txt", task}, {"conc1.txt", kCharge}}, {"--csv", name});
+    EXPECT_EQ(on.exit_status, 1) << name;
+    const std::vector<std::string> console = records_of(read_file(on.folder + "/console.out"));
+    ASSERT_GE(console.size(), 2u);
+    EXPECT_EQ(console[console.size() - 2], "  ONE FILE IS NAMED AS CSV TABLE AND AS " + role + " " + name +
+                                               std::string(20 - name.size(), ' '))
+        << name;
+    EXPECT_EQ(console.back(), " PROGRAM ERROR 11");
+    EXPECT_EQ(rows_of(read_file(on.folder + "/" + name)).size(), static_cast<std::size_t>(rows)) << name;
   }
 
   const RunResult bad = run_in_folder({{"task06.txt", two_calculations("50.0 40.0 T")}, {"conc1.txt", kCharge}},
