@@ -1,6 +1,6 @@
 // Micro-benchmarks of the hot path of a run: the power of ten, the bubble-point
-// residual of one stage, the boiling points of every stage, the column equations and
-// one Merson step of the integrator over them.
+// residual of one stage, the boiling points of every stage, the column equations,
+// one Merson step of the integrator over them, and whole calls of the integrator.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "model/pow10s.h"
 #include "model/stage_team.h"
 #include "model/vapour_pressure.h"
+#include "solvers/d02paf.h"
 #include "solvers/d02yaf.h"
 
 namespace batchrect::bench {
@@ -176,6 +177,48 @@ void BM_D02YAF(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_D02YAF)->Arg(6)->Arg(100);
+
+// A whole call of the integrator: a fresh start over one output interval of the example
+// task (10 min), as the first interval of a run makes it.
+void BM_D02PAF_column(benchmark::State& state) {
+  ColumnFixture fx(6);
+  ColumnRhs rhs(fx.col);
+  const int N = fx.N();
+  std::vector<double> W(static_cast<std::size_t>(N) * 7), Y(N);
+  for (auto _ : state) {
+    double X = 0.0, CTRL[6] = {}, REQ[5] = {}, STEPC[3] = {}, STATS[14] = {};
+    D02PAFState st;
+    std::copy(fx.Y.begin(), fx.Y.begin() + N, Y.begin());
+    D02PAF(X, 10.0, N, Y.data(), CTRL, 1.0e-5, rhs, REQ, STEPC, STATS, W.data(), N, 7, st);
+    benchmark::DoNotOptimize(Y.data());
+  }
+}
+BENCHMARK(BM_D02PAF_column);
+
+// The integrator's own work with an almost free right-hand side: y' = -k y for 60
+// components of different rates, a fresh start from 0 to 10 and four continued calls.
+struct Decay : Rhs {
+  void operator()(const double&, const double* y, double* f) override {
+    for (int i = 0; i < 60; ++i) f[i] = -(1.0 + 0.05 * i) * y[i];
+  }
+};
+
+void BM_D02PAF_loop(benchmark::State& state) {
+  Decay rhs;
+  const int N = 60;
+  std::vector<double> W(static_cast<std::size_t>(N) * 7), Y(N);
+  for (auto _ : state) {
+    double X = 0.0, CTRL[6] = {}, REQ[5] = {}, STEPC[3] = {}, STATS[14] = {};
+    D02PAFState st;
+    std::fill(Y.begin(), Y.end(), 1.0);
+    for (int k = 1; k <= 5; ++k) {
+      const double XFIN = 2.0 * k;
+      D02PAF(X, XFIN, N, Y.data(), CTRL, 1.0e-5, rhs, REQ, STEPC, STATS, W.data(), N, 7, st);
+    }
+    benchmark::DoNotOptimize(Y.data());
+  }
+}
+BENCHMARK(BM_D02PAF_loop);
 
 }  // namespace
 }  // namespace batchrect::bench
