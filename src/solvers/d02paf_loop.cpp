@@ -1,3 +1,7 @@
+// The integration loop: from the start of a step sequence to a return. Each attempt takes a
+// Merson step, tests its error (or applies the noise rule), sizes the next step, and accepts
+// the step or rejects it; after an accepted step the interrupts are checked, after a rejection
+// a held interrupt backs up. Every end of the call is one `Ending`, applied in one place.
 #include <cmath>
 
 #include "solvers/d02paf_call.h"
@@ -27,31 +31,469 @@ double max_abs(const double* v, int N) {
   return M;
 }
 
+// How a call ends. None of these is reported as a code: CTRL(1) keeps the mode of the
+// integration unless the ending sets it (a landing, an interrupt).
+enum class Ending {
+  Landed,            // X = XFIN exactly, CTRL(1) = 2
+  Interrupt,         // CTRL(1) holds the interrupt's code; its request is cleared
+  BudgetSpent,       // X and Y at the last accepted point
+  BudgetSpentEarly,  // during the first step or before two accepted steps: Y from column 4
+  FirstStepFailed,   // the first step cannot be reduced further: Y from column 4
+  StepVanished,      // the first step became 0 or NaN: X unchanged, Y from column 2
+  SmallStep,         // the step needed is below HMIN: X and Y as the last step left them
+  SignChanged,       // a protected component changed sign: Y holds the step's result
+};
+
+// What an attempt leads to.
+enum class After {
+  NextStep,       // go on from the point reached: the landing check, then a step
+  RetryFirstStep, // redo the first step from X with its new size
+  BackedUp,       // step again at once from the start of the last accepted step
+  Ended,          // the call is over; the loop's `ending` says how
+};
+
+// What the error test (or the noise rule) and the step control make of an attempt.
+enum class Sizing { Decide, RetryFirstStep, Ended };
+
+// The working values of one call of the loop.
+struct Loop {
+  explicit Loop(D02PAFCall& c)
+      : call(c),
+        X(c.X),
+        XFIN(c.XFIN),
+        N(c.N),
+        Y(c.Y),
+        CTRL(c.CTRL),
+        REQ(c.REQ),
+        STEPC(c.STEPC),
+        STATS(c.STATS),
+        HMIN(c.STATS[12]),
+        HMAX(c.STATS[13]),
+        H(c.CTRL[5]),
+        first(c.state.first_step_mark),
+        s(c.s) {}
+
+  D02PAFCall& call;
+  double& X;
+  const double& XFIN;
+  const int N;
+  double* Y;
+  double* CTRL;
+  double* REQ;
+  double* STEPC;
+  double* STATS;
+  const double HMIN;
+  const double HMAX;
+  double& H;    // the step to try next is always where the caller finds it, in CTRL(6)
+  bool& first;  // the first step of an integration is being sized; kept between calls
+  int& s;       // accepted steps since the integration (re)started, or a held interrupt
+
+  double Hn = 0.0;    // the proposed next step
+  double phi = 0.0;   // the step factor of the error test
+  int c = 0;          // the component behind a noise result, or 0
+  double rho = 1.0;   // the landing ratio
+  bool landing = false;
+  bool reduced = false;  // the first step was reduced in this call
+  bool halved = false;   // the first step was halved by the noise rule
+  // A first step sized in a continuation or a quick re-entry may reach XFIN (HMAX is then
+  // the whole interval or more) without being the landing step.
+  bool first_step_of_continuation = false;
+  int interrupt = 0;  // the code of the interrupt that ends the call
+  Ending ending = Ending::Landed;
+
+  double* col(int j) const { return call.col(j); }
+  After end(Ending e) {
+    ending = e;
+    return After::Ended;
+  }
+  Sizing end_sizing(Ending e) {
+    ending = e;
+    return Sizing::Ended;
+  }
+};
+
+// --- Start ---------------------------------------------------------------------------------
+
+// A continuation with a usable step goes on where the last call left off: the step counter
+// moves on and the next step is checked for landing first.
+bool continues_integration(Loop& L) {
+  if (L.CTRL[0] == 0.0) return false;
+  if (L.CTRL[0] == 1.0) L.H = L.CTRL[4];
+  if (L.H != 0.0 && sgn(L.H) != sgn(L.XFIN - L.X)) L.H = 0.0;
+  if (L.CTRL[0] >= 2.0 && std::fabs(L.H) >= L.HMIN) {
+    if (L.s < 2) ++L.s;
+    return true;
+  }
+  return false;
+}
+
+// Otherwise the integration (re)starts with the first-step phase: the caller's step or an
+// estimate, within the step bounds.
+void begin_first_step(Loop& L) {
+  D02PAFCall& call = L.call;
+  L.first_step_of_continuation = L.CTRL[0] >= 2.0;
+  L.s = 0;
+  L.first = true;
+  if (L.H == 0.0) {
+    L.CTRL[0] = 1.0;
+    L.H = first_step_estimate(L.CTRL[1], L.X, L.XFIN, L.N, L.Y, call.W, call.LDW, call.TOL, call.pe);
+  }
+  copy_column(L.col(4), L.Y, L.N);
+  copy_column(L.col(5), L.col(1), L.N);
+  if (std::fabs(L.H) < L.HMIN) L.H = SIGN(L.HMIN, L.XFIN - L.X);
+  if (std::fabs(L.H) > L.HMAX) L.H = SIGN(L.HMAX, L.H);
+  L.halved = false;
+}
+
+// --- One attempt ---------------------------------------------------------------------------
+
+// The Merson step from X. False when, under the per-component relative control, a component
+// without a floor changed sign.
+bool take_merson_step(Loop& L) {
+  D02PAFCall& call = L.call;
+  D02YAF(L.X, L.H, L.N, L.Y, call.FCN, call.W, call.LDW, call.k);
+  if (call.budget) L.REQ[0] -= 4.0;
+  if (L.CTRL[1] == 3.0) {
+    const double* w8 = L.col(8);
+    const double* old = L.col(2);
+    for (int i = 0; i < L.N; ++i) {
+      if (w8[i] <= 0.0 && ((L.Y[i] >= 0.0) != (old[i] >= 0.0))) return false;
+    }
+  }
+  return true;
+}
+
+// The first step while it is being sized: redone with the proposed size while that is at
+// least STEPC(2)^2 times larger (up to HMAX); a step whose error is far too large is cut to at
+// least a tenth of H/STEPC(2).
+Sizing size_first_step(Loop& L) {
+  D02PAFCall& call = L.call;
+  if (call.budget && L.REQ[0] <= 0.0) return L.end_sizing(Ending::BudgetSpentEarly);
+  const double grow = L.STEPC[1];
+  if (std::fabs(L.H) <= std::fabs(L.Hn)) {
+    if (std::fabs(L.H) * grow <= L.HMAX) {
+      if (std::fabs(L.Hn) > L.HMAX) L.Hn = SIGN(L.HMAX, L.Hn);
+      if (!L.reduced && std::fabs(L.H) * (grow * grow) <= std::fabs(L.Hn)) {
+        L.H = L.Hn;
+        return Sizing::RetryFirstStep;
+      }
+    }
+    L.first = false;
+    return Sizing::Decide;
+  }
+  if (std::fabs(L.H) <= L.HMIN) return L.end_sizing(Ending::FirstStepFailed);
+  double t = L.H / grow;
+  if (std::fabs(t) < std::fabs(L.Hn)) {
+    L.first = false;
+    return Sizing::Decide;  // rejected in the ordinary way
+  }
+  t = 0.1 * t;
+  if (std::fabs(t) > std::fabs(L.Hn)) L.Hn = t;
+  L.H = L.Hn;
+  if (std::fabs(L.H) < L.HMIN) L.H = SIGN(L.HMIN, L.XFIN - L.X);
+  // Mend: a NaN error test (the solution overflowed) makes the step NaN, and a NaN first step
+  // is redone for ever unless a budget runs out.
+  if (std::isnan(L.H) && !call.budget) return L.end_sizing(Ending::StepVanished);
+  L.reduced = true;
+  return Sizing::RetryFirstStep;
+}
+
+// Step control: the proposed next step from the factor, and the first step's own sizing.
+Sizing propose_next_step(Loop& L) {
+  L.Hn = L.phi * L.H;
+  if (!L.first) return Sizing::Decide;
+  return size_first_step(L);
+}
+
+// The noise rule: the error estimates are rounding noise. The first step grows tenfold up to
+// HMAX (or is halved once after a reduction); later steps may double when the same component
+// is noise again.
+Sizing noise_rule(Loop& L) {
+  L.phi = L.rho;
+  if (L.first) {
+    if (L.reduced) {
+      if (L.halved) return L.end_sizing(Ending::FirstStepFailed);
+      L.halved = true;
+      L.H = L.H / 2.0;
+      L.reduced = true;
+      return Sizing::RetryFirstStep;
+    }
+    if (std::fabs(L.H) != L.HMAX) {
+      // Mend: a step of 0 (HMIN underflows to 0 on a tiny interval) or NaN would be grown
+      // tenfold for ever.
+      if (L.H == 0.0 || std::isnan(L.H)) return L.end_sizing(Ending::StepVanished);
+      L.H = 10.0 * L.H;
+      if (std::fabs(L.H) > L.HMAX) L.H = SIGN(L.HMAX, L.H);
+      return Sizing::RetryFirstStep;
+    }
+    L.Hn = L.H;
+    L.first = false;
+    return Sizing::Decide;
+  }
+  if (L.c == static_cast<int>(L.STATS[9] + 0.1) && !L.landing && std::fabs(L.H) != L.HMAX) {
+    L.phi = L.STEPC[1];
+  }
+  return propose_next_step(L);
+}
+
+// The error test of the step just taken, then the noise rule or the step control.
+Sizing test_error_and_size(Loop& L) {
+  D02PAFCall& call = L.call;
+  const ErrorTestResult t = merson_error_test(L.CTRL[1], L.N, L.Y, call.W, call.LDW, call.k, call.TOL, call.p);
+  L.c = t.c;
+  L.phi = t.phi;
+  return t.noise ? noise_rule(L) : propose_next_step(L);
+}
+
+// Redo the first step from the values at X with its new size.
+void retry_first_step(Loop& L) {
+  copy_column(L.Y, L.col(2), L.N);
+  L.STATS[8] += 1.0;
+  copy_column(L.col(4), L.col(2), L.N);
+  copy_column(L.col(5), L.col(3), L.N);
+}
+
+// --- Acceptance ----------------------------------------------------------------------------
+
+// The accepted step's size in the statistics; the first acceptance after a fresh start or a
+// backup starts them afresh.
+void record_step_size(Loop& L) {
+  D02PAFCall& call = L.call;
+  if (call.no_step_accepted) {
+    call.no_step_accepted = false;
+    L.CTRL[4] = L.STATS[0] = L.STATS[1] = L.H;
+  } else {
+    if (std::fabs(L.STATS[0]) > std::fabs(L.H)) L.STATS[0] = L.H;
+    if (std::fabs(L.STATS[1]) < std::fabs(L.H)) L.STATS[1] = L.H;
+  }
+}
+
+// The next step after an acceptance: the proposal with the safety factor, averaged after a
+// rejection, within the growth limit and the step bounds. After the landing step it is the
+// larger of the step before the shortening and the new proposal.
+void choose_step_after_acceptance(Loop& L) {
+  if (L.Hn == L.H && std::fabs(L.Hn) == L.HMAX) return;  // a step of HMAX is kept
+  D02PAFCall& call = L.call;
+  L.Hn = L.Hn * L.STEPC[2];
+  if (L.landing || std::fabs(L.H) == L.HMAX) L.STATS[2] += 1.0;
+  if (call.damping) {
+    call.damping = false;
+    L.Hn = (L.Hn + L.H) * 0.5;
+  }
+  if (L.landing) {
+    L.H = L.rho * L.H;
+    if (std::fabs(L.Hn) > std::fabs(L.H)) L.H = L.Hn;
+  } else {
+    if (std::fabs(L.STEPC[1] * L.H) < std::fabs(L.Hn)) L.Hn = L.STEPC[1] * L.H;
+    if (std::fabs(L.Hn) > L.HMAX) L.Hn = SIGN(L.HMAX, L.Hn);
+    if (std::fabs(L.Hn) < L.HMIN) L.Hn = SIGN(L.HMIN, L.XFIN - L.X);
+    L.H = L.Hn;
+  }
+}
+
+// Interrupt check after an accepted step: the code of the first request that fires, or 0.
+int interrupt_raised(const Loop& L) {
+  const double* REQ = L.REQ;
+  if (REQ[2] != 0.0) {
+    // A component reached or crossed its target during the step.
+    const double* target = L.col(9);
+    const double* old = L.col(2);
+    for (int i = 0; i < L.N; ++i) {
+      if (L.Y[i] == target[i] || ((L.Y[i] >= target[i]) != (old[i] >= target[i]))) return 3;
+    }
+  }
+  if (REQ[1] != 0.0 && L.STATS[5] >= REQ[1]) return 4;
+  if (REQ[3] > 0.0) return 5;
+  if (REQ[3] < 0.0 && !((REQ[4] >= L.X && L.XFIN >= L.X) || (REQ[4] < L.X && L.XFIN < L.X))) return 6;
+  return 0;
+}
+
+// The largest and smallest of max |y| at the accepted points.
+void track_solution(Loop& L) {
+  const double M = max_abs(L.Y, L.N);
+  if (M > L.STATS[5]) L.STATS[5] = M;
+  if (M < L.STATS[6]) L.STATS[6] = M;
+}
+
+// Each component's value closest to its target so far.
+void track_targets(Loop& L) {
+  if (L.REQ[2] == 0.0) return;
+  const double* target = L.col(9);
+  double* closest = L.col(10);
+  for (int i = 0; i < L.N; ++i) {
+    if (std::fabs(L.Y[i] - target[i]) < std::fabs(closest[i] - target[i])) closest[i] = L.Y[i];
+  }
+}
+
+// After an accepted step, in this order: the budget, the landing, a held interrupt, the
+// interrupt check; otherwise the integration goes on.
+After after_acceptance(Loop& L, bool reached_xfin, double h_taken) {
+  D02PAFCall& call = L.call;
+  if (call.budget) {
+    L.REQ[0] -= 1.0;
+    if (L.REQ[0] <= 0.0) return L.end(Ending::BudgetSpent);
+  }
+  if (L.landing) return L.end(Ending::Landed);
+  if (L.s < 0) {
+    // The interrupt held since the first accepted step.
+    L.interrupt = 2 - L.s;
+    return L.end(Ending::Interrupt);
+  }
+  if (const int code = interrupt_raised(L); code != 0) {
+    L.CTRL[0] = static_cast<double>(code);
+    if (L.s != 0) {
+      L.interrupt = code;
+      return L.end(Ending::Interrupt);
+    }
+    // The first accepted step of the integration: hold the interrupt for one step.
+    L.s = 2 - code;
+    return After::NextStep;
+  }
+  // Nothing can end the call from here on its own: no budget runs, no interrupt fired and
+  // none is held, and the next acceptance would find the same again.
+  if (!call.budget) {
+    // Mend: the first step sized in a continuation reached XFIN unmarked. The landing step
+    // would have length 0 and the landing ratio divides by it; the step then turns NaN and
+    // is rejected for ever. The call ends as the landing it is.
+    if (reached_xfin) return L.end(Ending::Landed);
+    // Mend: a step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0):
+    // zero-length steps would be accepted for ever.
+    if (h_taken == 0.0 && L.H == 0.0) return L.end(Ending::SmallStep);
+  }
+  if (L.s < 2) ++L.s;
+  return After::NextStep;
+}
+
+// The step is accepted: X moves on, the next step is chosen, f is evaluated at the new point.
+After accept_step(Loop& L) {
+  double* STATS = L.STATS;
+  const double x_from = L.X;
+  const double h_taken = L.H;
+  STATS[4] = STATS[3];
+  STATS[3] = L.X;
+  L.X = L.X + L.H;
+  STATS[9] = static_cast<double>(L.c);
+  STATS[7] += 1.0;
+  const bool reached_xfin =
+      L.first_step_of_continuation && !L.landing && (L.X - L.XFIN) * sgn(L.XFIN - x_from) >= 0.0;
+  L.first_step_of_continuation = false;
+
+  record_step_size(L);
+  choose_step_after_acceptance(L);
+  track_solution(L);
+  L.call.FCN(L.X, L.Y, L.col(1));
+  track_targets(L);
+  return after_acceptance(L, reached_xfin, h_taken);
+}
+
+// --- Rejection -----------------------------------------------------------------------------
+
+// Back up to the start of the step that raised the held interrupt, and retry it with half its
+// size as a new first accepted step.
+After back_up(Loop& L) {
+  D02PAFCall& call = L.call;
+  if (L.REQ[0] < 0.0) return L.end(Ending::BudgetSpentEarly);
+  L.H = (L.X - L.STATS[3]) * 0.5;
+  if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
+  L.X = L.STATS[3];
+  copy_column(L.Y, L.col(4), L.N);
+  copy_column(L.col(1), L.col(5), L.N);
+  L.STATS[8] += 2.0;
+  call.no_step_accepted = true;
+  L.s = 0;
+  return After::BackedUp;
+}
+
+// The step is rejected: the values at X are restored and the step shrinks, to no less than
+// 1/STEPC(2) of itself; the next acceptance averages the old and the new step.
+After reject_step(Loop& L) {
+  D02PAFCall& call = L.call;
+  L.rho = 1.0;
+  L.landing = false;
+  if (L.s < 0) return back_up(L);
+  call.damping = true;
+  if (L.X == call.x_start) L.STATS[11] = 1.0;
+  L.Hn = L.Hn * L.STEPC[2];
+  L.STATS[8] += 1.0;
+  copy_column(L.Y, L.col(2), L.N);
+  copy_column(L.col(3), L.col(5), L.N);
+  copy_column(L.col(2), L.col(4), L.N);
+  const double t = L.H / L.STEPC[1];
+  if (std::fabs(t) > std::fabs(L.Hn)) L.Hn = t;
+  L.H = L.Hn;
+  if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
+  // Mend: a NaN error test (the solution overflowed) makes the next step NaN, and NaN steps
+  // are rejected for ever unless a budget runs out: a NaN step counts as too small.
+  if (std::isnan(L.H) && !call.budget) return L.end(Ending::SmallStep);
+  if (call.budget && L.REQ[0] <= 0.0) {
+    return L.end(L.s < 2 ? Ending::BudgetSpentEarly : Ending::BudgetSpent);
+  }
+  return After::NextStep;
+}
+
+// --- The loop ------------------------------------------------------------------------------
+
+// One attempt: a Merson step, its error test or the noise rule with the step control, then
+// acceptance or rejection.
+After attempt_step(Loop& L) {
+  if (!take_merson_step(L)) return L.end(Ending::SignChanged);
+  switch (test_error_and_size(L)) {
+    case Sizing::RetryFirstStep:
+      return After::RetryFirstStep;
+    case Sizing::Ended:
+      return After::Ended;
+    case Sizing::Decide:
+      break;
+  }
+  return std::fabs(L.H) <= std::fabs(L.Hn) ? accept_step(L) : reject_step(L);
+}
+
+// The landing check before the next step: a step that would reach or pass XFIN is shortened
+// to end there. The start of the coming step is saved in columns 4 and 5.
+void check_landing(Loop& L) {
+  if ((L.X + L.H - L.XFIN) * sgn(L.XFIN - L.X) >= 0.0) {
+    L.H = L.XFIN - L.X;
+    L.rho = std::fabs(L.STATS[3] - L.X) / std::fabs(L.H);
+    L.landing = true;
+  }
+  copy_column(L.col(4), L.col(2), L.N);
+  copy_column(L.col(5), L.col(3), L.N);
+}
+
+// The state each ending leaves.
+void finish(Loop& L, Ending e) {
+  switch (e) {
+    case Ending::Landed:
+      L.CTRL[0] = 2.0;
+      L.X = L.XFIN;
+      break;
+    case Ending::Interrupt:
+      // A delivered interrupt clears its own request; the every-step one stays.
+      if (L.interrupt == 3) L.REQ[2] = 0.0;
+      if (L.interrupt == 4) L.REQ[1] = 0.0;
+      if (L.interrupt == 6) L.REQ[3] = 0.0;
+      break;
+    case Ending::BudgetSpentEarly:
+    case Ending::FirstStepFailed:
+      copy_column(L.Y, L.col(4), L.N);
+      L.STATS[8] += 1.0;
+      break;
+    case Ending::StepVanished:
+      copy_column(L.Y, L.col(2), L.N);
+      break;
+    case Ending::BudgetSpent:
+    case Ending::SmallStep:
+    case Ending::SignChanged:
+      break;
+  }
+}
+
 }  // namespace
 
 void d02paf_loop(D02PAFCall& call) {
-  double& X = call.X;
-  const double& XFIN = call.XFIN;
-  const int N = call.N;
-  double* Y = call.Y;
   double* CTRL = call.CTRL;
-  double* REQ = call.REQ;
-  double* STEPC = call.STEPC;
-  double* STATS = call.STATS;
-  const double HMIN = STATS[12];
-  const double HMAX = STATS[13];
-  double& H = CTRL[5];  // the step to try next is always where the caller finds it
-  bool& first = call.state.first_step_mark;
-  int& s = call.s;
-
-  // Ends of the call that leave the values at the start of the step in Y.
-  auto restore_start_and_count = [&]() {
-    copy_column(Y, call.col(4), N);
-    STATS[8] += 1.0;
-  };
-
-  // Start.
-  if (X == XFIN) {
+  // Started at XFIN: nothing to integrate, unless the call asks to go on with no step at all.
+  if (call.X == call.XFIN) {
     if (CTRL[0] == 2.0 && CTRL[5] == 0.0) {
       CTRL[0] = -17.0;
       return;
@@ -60,341 +502,25 @@ void d02paf_loop(D02PAFCall& call) {
     CTRL[0] = 2.0;
     return;
   }
-  bool landing = false;
-  bool reduced = false;
-  bool halved = false;
-  double rho = 1.0;
-  double Hn = 0.0;
-  double phi = 0.0;
-  int c = 0;
-  // A first-step phase begun in a continuation or a quick re-entry may size a step that ends
-  // at or past XFIN without being the landing step (HMAX is then the whole interval or more).
-  bool watch_overrun = false;
-
-  enum class Next { B, C, D, E, F, G, J, R };
-  Next next = Next::B;
-  bool in_progress = false;
-  if (CTRL[0] != 0.0) {
-    if (CTRL[0] == 1.0) H = CTRL[4];
-    if (H != 0.0 && sgn(H) != sgn(XFIN - X)) H = 0.0;
-    if (CTRL[0] >= 2.0 && std::fabs(H) >= HMIN) {
-      if (s < 2) ++s;
-      in_progress = true;
-      next = Next::G;
-    }
-  }
-  if (!in_progress) {
-    watch_overrun = CTRL[0] >= 2.0;
-    s = 0;
-    first = true;
-    if (H == 0.0) {
-      CTRL[0] = 1.0;
-      H = first_step_estimate(CTRL[1], X, XFIN, N, Y, call.W, call.LDW, call.TOL, call.pe);
-    }
-    copy_column(call.col(4), Y, N);
-    copy_column(call.col(5), call.col(1), N);
-    if (std::fabs(H) < HMIN) H = SIGN(HMIN, XFIN - X);
-    if (std::fabs(H) > HMAX) H = SIGN(HMAX, H);
-    halved = false;
-    next = Next::B;
-  }
-
+  Loop L(call);
+  bool landing_check = continues_integration(L);
+  if (!landing_check) begin_first_step(L);
   for (;;) {
-    switch (next) {
-      case Next::B: {
-        D02YAF(X, H, N, Y, call.FCN, call.W, call.LDW, call.k);
-        if (call.budget) REQ[0] -= 4.0;
-        if (CTRL[1] == 3.0) {
-          // Components with no floor must keep their sign.
-          const double* w8 = call.col(8);
-          const double* old = call.col(2);
-          for (int i = 0; i < N; ++i) {
-            if (w8[i] <= 0.0 && ((Y[i] >= 0.0) != (old[i] >= 0.0))) return;
-          }
-        }
-        const ErrorTestResult t =
-            merson_error_test(CTRL[1], N, Y, call.W, call.LDW, call.k, call.TOL, call.p);
-        c = t.c;
-        phi = t.phi;
-        next = t.noise ? Next::C : Next::D;
+    if (landing_check) check_landing(L);
+    switch (attempt_step(L)) {
+      case After::NextStep:
+        landing_check = true;
         break;
-      }
-
-      case Next::C: {
-        // The error estimates are rounding noise.
-        phi = rho;
-        if (first) {
-          if (reduced) {
-            if (halved) {
-              restore_start_and_count();
-              return;
-            }
-            halved = true;
-            H = H / 2.0;
-            reduced = true;
-            next = Next::R;
-            break;
-          }
-          if (std::fabs(H) != HMAX) {
-            // A zero or NaN step would be grown tenfold for ever.
-            if (H == 0.0 || std::isnan(H)) {
-              copy_column(Y, call.col(2), N);
-              return;
-            }
-            H = 10.0 * H;
-            if (std::fabs(H) > HMAX) H = SIGN(HMAX, H);
-            next = Next::R;
-            break;
-          }
-          Hn = H;
-          first = false;
-          next = Next::E;
-          break;
-        }
-        if (c == static_cast<int>(STATS[9] + 0.1) && !landing && std::fabs(H) != HMAX) {
-          phi = STEPC[1];
-        }
-        next = Next::D;
+      case After::RetryFirstStep:
+        retry_first_step(L);
+        landing_check = false;
         break;
-      }
-
-      case Next::D: {
-        Hn = phi * H;
-        if (!first) {
-          next = Next::E;
-          break;
-        }
-        if (call.budget && REQ[0] <= 0.0) {
-          restore_start_and_count();
-          return;
-        }
-        if (std::fabs(H) <= std::fabs(Hn)) {
-          if (std::fabs(H) * STEPC[1] <= HMAX) {
-            if (std::fabs(Hn) > HMAX) Hn = SIGN(HMAX, Hn);
-            if (!reduced && std::fabs(H) * (STEPC[1] * STEPC[1]) <= std::fabs(Hn)) {
-              H = Hn;
-              next = Next::R;
-              break;
-            }
-          }
-          first = false;
-          next = Next::E;
-          break;
-        }
-        if (std::fabs(H) <= HMIN) {
-          restore_start_and_count();
-          return;
-        }
-        double t = H / STEPC[1];
-        if (std::fabs(t) < std::fabs(Hn)) {
-          first = false;
-          next = Next::E;
-          break;
-        }
-        t = 0.1 * t;
-        if (std::fabs(t) > std::fabs(Hn)) Hn = t;
-        H = Hn;
-        if (std::fabs(H) < HMIN) H = SIGN(HMIN, XFIN - X);
-        // A NaN error test (the solution overflowed) makes the step NaN, and a NaN step is
-        // redone for ever unless a budget runs out: end as the small-step failure does.
-        if (std::isnan(H) && !call.budget) {
-          copy_column(Y, call.col(2), N);
-          return;
-        }
-        reduced = true;
-        next = Next::R;
+      case After::BackedUp:
+        landing_check = false;
         break;
-      }
-
-      case Next::R: {
-        // Redo the first step from the values at X with the new size.
-        copy_column(Y, call.col(2), N);
-        STATS[8] += 1.0;
-        copy_column(call.col(4), call.col(2), N);
-        copy_column(call.col(5), call.col(3), N);
-        next = Next::B;
-        break;
-      }
-
-      case Next::E:
-        next = (std::fabs(H) <= std::fabs(Hn)) ? Next::F : Next::J;
-        break;
-
-      case Next::F: {
-        const double x_from = X;
-        const double h_taken = H;
-        STATS[4] = STATS[3];
-        STATS[3] = X;
-        X = X + H;
-        STATS[9] = static_cast<double>(c);
-        STATS[7] += 1.0;
-        const bool reached_xfin =
-            watch_overrun && !landing && (X - XFIN) * sgn(XFIN - x_from) >= 0.0;
-        watch_overrun = false;
-
-        if (call.no_step_accepted) {
-          call.no_step_accepted = false;
-          CTRL[4] = STATS[0] = STATS[1] = H;
-        } else {
-          if (std::fabs(STATS[0]) > std::fabs(H)) STATS[0] = H;
-          if (std::fabs(STATS[1]) < std::fabs(H)) STATS[1] = H;
-        }
-
-        if (!(Hn == H && std::fabs(Hn) == HMAX)) {
-          Hn = Hn * STEPC[2];
-          if (landing || std::fabs(H) == HMAX) STATS[2] += 1.0;
-          if (call.damping) {
-            call.damping = false;
-            Hn = (Hn + H) * 0.5;
-          }
-          if (landing) {
-            // Return the larger of the step before the shortening and the new proposal.
-            H = rho * H;
-            if (std::fabs(Hn) > std::fabs(H)) H = Hn;
-          } else {
-            if (std::fabs(STEPC[1] * H) < std::fabs(Hn)) Hn = STEPC[1] * H;
-            if (std::fabs(Hn) > HMAX) Hn = SIGN(HMAX, Hn);
-            if (std::fabs(Hn) < HMIN) Hn = SIGN(HMIN, XFIN - X);
-            H = Hn;
-          }
-        }
-
-        const double M = max_abs(Y, N);
-        if (M > STATS[5]) STATS[5] = M;
-        if (M < STATS[6]) STATS[6] = M;
-
-        call.FCN(X, Y, call.col(1));
-
-        if (REQ[2] != 0.0) {
-          const double* target = call.col(9);
-          double* closest = call.col(10);
-          for (int i = 0; i < N; ++i) {
-            if (std::fabs(Y[i] - target[i]) < std::fabs(closest[i] - target[i])) closest[i] = Y[i];
-          }
-        }
-
-        if (call.budget) {
-          REQ[0] -= 1.0;
-          if (REQ[0] <= 0.0) return;
-        }
-
-        if (landing) {
-          CTRL[0] = 2.0;
-          X = XFIN;
-          return;
-        }
-
-        if (s < 0) {
-          // The interrupt held since the first accepted step.
-          if (s == -1) REQ[2] = 0.0;
-          if (s == -2) REQ[1] = 0.0;
-          if (s == -4) REQ[3] = 0.0;
-          return;
-        }
-
-        int code = 0;
-        if (REQ[2] != 0.0) {
-          const double* target = call.col(9);
-          const double* old = call.col(2);
-          for (int i = 0; i < N; ++i) {
-            if (Y[i] == target[i] || ((Y[i] >= target[i]) != (old[i] >= target[i]))) {
-              code = 3;
-              break;
-            }
-          }
-        }
-        if (code == 0 && REQ[1] != 0.0 && STATS[5] >= REQ[1]) code = 4;
-        if (code == 0 && REQ[3] > 0.0) code = 5;
-        if (code == 0 && REQ[3] < 0.0 &&
-            !((REQ[4] >= X && XFIN >= X) || (REQ[4] < X && XFIN < X))) {
-          code = 6;
-        }
-        if (code != 0) {
-          CTRL[0] = static_cast<double>(code);
-          if (s != 0) {
-            if (code == 3) REQ[2] = 0.0;
-            if (code == 4) REQ[1] = 0.0;
-            if (code == 6) REQ[3] = 0.0;
-            return;
-          }
-          // First accepted step of the integration: hold the interrupt for one step.
-          s = 2 - code;
-          next = Next::G;
-          break;
-        }
-        // Nothing can end the call from here on its own: no budget runs, no interrupt fired
-        // and none is held, and the next acceptance would find the same again.
-        if (!call.budget) {
-          // The first step sized in a continuation reached XFIN unmarked: the landing step
-          // would have length 0 and the landing ratio divides by it, the step then turns NaN
-          // and is rejected for ever. End the call as the landing it is.
-          if (reached_xfin) {
-            CTRL[0] = 2.0;
-            X = XFIN;
-            return;
-          }
-          // A step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0): the
-          // integration cannot move. End as the small-step failure does, at this point.
-          if (h_taken == 0.0 && H == 0.0) return;
-        }
-        if (s < 2) ++s;
-        next = Next::G;
-        break;
-      }
-
-      case Next::J: {
-        rho = 1.0;
-        landing = false;
-        if (s < 0) {
-          // Back up to the start of the step that raised the held interrupt.
-          if (REQ[0] < 0.0) {
-            restore_start_and_count();
-            return;
-          }
-          H = (X - STATS[3]) * 0.5;
-          if (std::fabs(H) < HMIN) return;
-          X = STATS[3];
-          copy_column(Y, call.col(4), N);
-          copy_column(call.col(1), call.col(5), N);
-          STATS[8] += 2.0;
-          call.no_step_accepted = true;
-          s = 0;
-          next = Next::B;
-          break;
-        }
-        call.damping = true;
-        if (X == call.x_start) STATS[11] = 1.0;
-        Hn = Hn * STEPC[2];
-        STATS[8] += 1.0;
-        copy_column(Y, call.col(2), N);
-        copy_column(call.col(3), call.col(5), N);
-        copy_column(call.col(2), call.col(4), N);
-        const double t = H / STEPC[1];
-        if (std::fabs(t) > std::fabs(Hn)) Hn = t;
-        H = Hn;
-        if (std::fabs(H) < HMIN) return;
-        // A NaN error test (the solution overflowed) makes the next step NaN, and NaN steps
-        // are rejected for ever unless a budget runs out: a NaN step counts as too small.
-        if (std::isnan(H) && !call.budget) return;
-        if (call.budget && REQ[0] <= 0.0) {
-          if (s < 2) restore_start_and_count();
-          return;
-        }
-        next = Next::G;
-        break;
-      }
-
-      case Next::G: {
-        if ((X + H - XFIN) * sgn(XFIN - X) >= 0.0) {
-          H = XFIN - X;
-          rho = std::fabs(STATS[3] - X) / std::fabs(H);
-          landing = true;
-        }
-        copy_column(call.col(4), call.col(2), N);
-        copy_column(call.col(5), call.col(3), N);
-        next = Next::B;
-        break;
-      }
+      case After::Ended:
+        finish(L, L.ending);
+        return;
     }
   }
 }
