@@ -21,7 +21,7 @@ enum class RunError {
   NoTray,            // 9: a column without a tray between cube and receiver
   NoHoldUp,          // 9: trays that hold no liquid
   TooMuchWork,       // 10: the integration needs more steps than a calculation may take
-  StateNotANumber,   // 10: the integrated state is no longer a finite number
+  StateNotANumber,   // 10: the state or its equilibrium is not finite, or the integrator stalled
   OneFileTwoUses,    // 11: an output would replace the task file, the input or another output
 };
 
