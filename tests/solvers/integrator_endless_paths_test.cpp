@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -283,6 +284,24 @@ TEST(IntegratorZeroStep, FirstStepClippedToAZeroHmaxEndsAsTheSmallStepFailure) {
   EXPECT_EQ(t.X, 1.0);
   EXPECT_EQ(t.Y[0], 3.0);
   EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(8), 1.0);
+}
+
+TEST(IntegratorZeroStep, IntervalOfOneDenormalEndsAsTheSmallStepFailure) {
+  // XFIN = the smallest denormal: HMAX = XFIN * 0.5 rounds to 0 (a tie, to even) and HMIN to
+  // 0 as well. The first step is clipped to 0, gives noise at HMAX, is accepted and keeps its
+  // size: the call ends after it (1 + 4 + 1 evaluations).
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.XFIN = std::numeric_limits<double>::denorm_min();
+  Problem p(zero_slope);
+  p.limit = 1000;
+  ASSERT_NO_THROW(t.run(p));
+  ASSERT_EQ(t.stats(14), 0.0);
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 0.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 6u);
   EXPECT_EQ(t.stats(8), 1.0);
 }
 
