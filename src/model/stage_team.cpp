@@ -53,9 +53,15 @@ StageTeam::StageTeam(int threads) : threads_(threads < 1 ? 1 : threads) {
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
+namespace {
+constexpr std::uint64_t evaluation_of(std::uint64_t ticket) { return ticket >> 32; }
+constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }
+constexpr int next_of(std::uint64_t ticket) { return static_cast<int>(ticket & 0xffff); }
+}  // namespace
+
 StageTeam::~StageTeam() {
   stop_.store(true);
-  generation_.fetch_add(1);
+  ticket_.store((evaluation_of(ticket_.load()) + 1) << 32);
   {
     std::lock_guard<std::mutex> lock(mutex_);
   }
@@ -65,20 +71,24 @@ StageTeam::~StageTeam() {
   delete[] blocks_;
 }
 
-// Searches blocks until none is left. What a claim returns was published before the
-// count of claims was set back to 0 for this evaluation, so a helper that comes late,
-// even one that saw an earlier evaluation begin, finds either no block or a block of
-// the evaluation now shared out.
-void StageTeam::claim_blocks() {
+// A claim succeeds only while the ticket still names this evaluation and has a block
+// left; a successful claim sees everything published with the ticket.
+void StageTeam::claim_blocks(std::uint32_t evaluation) {
+  std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
   for (;;) {
-    const int b = next_block_.fetch_add(1, std::memory_order_acq_rel);
-    if (b >= block_count_) return;
+    if (evaluation_of(ticket) != evaluation || next_of(ticket) >= count_of(ticket)) return;
+    if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+                                       std::memory_order_acquire)) {
+      continue;  // ticket now holds the current value
+    }
+    const int b = next_of(ticket);
     const int MTAR = col_->MTAR;
     const int first = b * block_stages_;
     const int end = first + block_stages_ < MTAR ? first + block_stages_ : MTAR;
     blocks_[b].tally = StageTally();
     search_stages(X_, *col_, first, end, blocks_[b].tally);
     blocks_done_.fetch_add(1, std::memory_order_acq_rel);
+    ticket = ticket_.load(std::memory_order_acquire);
   }
 }
 
@@ -86,22 +96,22 @@ void StageTeam::helper_loop() {
   std::uint64_t seen = 0;
   for (;;) {
     // Spin for the next evaluation, then sleep until it comes.
-    std::uint64_t now = generation_.load(std::memory_order_acquire);
+    std::uint64_t now = evaluation_of(ticket_.load(std::memory_order_acquire));
     const auto since = std::chrono::steady_clock::now();
     for (int k = 0; now == seen; ++k) {
       spin_pause();
-      now = generation_.load(std::memory_order_acquire);
+      now = evaluation_of(ticket_.load(std::memory_order_acquire));
       if ((k & 255) == 255 && now == seen && std::chrono::steady_clock::now() - since > SPIN_TIME) {
         std::unique_lock<std::mutex> lock(mutex_);
         sleepers_.fetch_add(1);
-        wake_.wait(lock, [&] { return generation_.load() != seen; });
+        wake_.wait(lock, [&] { return evaluation_of(ticket_.load()) != seen; });
         sleepers_.fetch_sub(1);
-        now = generation_.load(std::memory_order_acquire);
+        now = evaluation_of(ticket_.load(std::memory_order_acquire));
       }
     }
     seen = now;
     if (stop_.load()) return;
-    claim_blocks();
+    claim_blocks(static_cast<std::uint32_t>(now));
   }
 }
 
@@ -111,20 +121,21 @@ void StageTeam::search(const double* X, Column& col) {
   col_ = &col;
   block_stages_ = (MTAR + BLOCKS_PER_THREAD * threads_ - 1) / (BLOCKS_PER_THREAD * threads_);
   if (block_stages_ < MIN_BLOCK_STAGES) block_stages_ = MIN_BLOCK_STAGES;
-  block_count_ = (MTAR + block_stages_ - 1) / block_stages_;
+  const int block_count = (MTAR + block_stages_ - 1) / block_stages_;
   blocks_done_.store(0, std::memory_order_relaxed);
-  next_block_.store(0, std::memory_order_release);
-  generation_.fetch_add(1);  // sequentially consistent, against the sleepers' count below
+  const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
+  // Sequentially consistent, against the sleepers' count below.
+  ticket_.store(evaluation << 32 | static_cast<std::uint64_t>(block_count) << 16);
   if (sleepers_.load() > 0) {
     { std::lock_guard<std::mutex> lock(mutex_); }
     wake_.notify_all();
   }
-  claim_blocks();
-  while (blocks_done_.load(std::memory_order_acquire) != block_count_) spin_pause();
+  claim_blocks(static_cast<std::uint32_t>(evaluation));
+  while (blocks_done_.load(std::memory_order_acquire) != block_count) spin_pause();
 
   std::uint64_t evaluations = 0;
-  for (int b = 0; b < block_count_; ++b) evaluations += blocks_[b].tally.evaluations;
-  if (block_count_ > 0) col.SUMP = blocks_[block_count_ - 1].tally.last_sump;
+  for (int b = 0; b < block_count; ++b) evaluations += blocks_[b].tally.evaluations;
+  if (block_count > 0) col.SUMP = blocks_[block_count - 1].tally.last_sump;
   col.NRES += evaluations;
 }
 

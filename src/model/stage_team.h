@@ -47,20 +47,22 @@ class StageTeam {
     StageTally tally;
   };
   void helper_loop();
-  void claim_blocks();
+  // Searches blocks of evaluation `evaluation` until none is left.
+  void claim_blocks(std::uint32_t evaluation);
 
   int threads_ = 1;
   std::thread* helpers_ = nullptr;
   Block* blocks_ = nullptr;  // room for the most blocks an evaluation is cut into
 
-  // The evaluation being shared out.
+  // The evaluation being shared out: constant while any of its blocks is searched.
   const double* X_ = nullptr;
   Column* col_ = nullptr;
-  int block_stages_ = 1;     // stages in a block (the last one may have fewer)
-  int block_count_ = 0;
+  int block_stages_ = 1;  // stages in a block (the last one may have fewer)
 
-  alignas(64) std::atomic<std::uint64_t> generation_{0};  // one more for each evaluation
-  alignas(64) std::atomic<int> next_block_{0};             // the next block to claim
+  // The hand-over in one word: the evaluation's number (high 32 bits), its count of
+  // blocks (16 bits) and the next block to claim (low 16 bits). A claim names the
+  // evaluation it is for, so a helper that comes late never takes a block of the next.
+  alignas(64) std::atomic<std::uint64_t> ticket_{0};
   alignas(64) std::atomic<int> blocks_done_{0};
   std::atomic<bool> stop_{false};
   std::atomic<int> sleepers_{0};
