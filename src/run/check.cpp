@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "run/csv_table.h"
 #include "run/file_identity.h"
 #include "run/findings.h"
 #include "run/initial_state.h"
 #include "run/output_refusal.h"
 #include "run/run.h"
+#include "run/table_refusal.h"
 #include "run/task_checks.h"
 #include "run/task_file.h"
 #include "textio/io_error.h"
@@ -30,6 +32,25 @@ std::string number(double v) {
 }
 
 std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+// Why an output of this name cannot be made or written, as the end of a message; empty
+// when it can: a file that can be written, or a new one in a folder that exists.
+std::string why_not_writable(const std::string& name) {
+  if (name.empty()) return " is empty";
+  struct stat st;
+  if (::stat(name.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return " is a folder";
+    if (::access(name.c_str(), W_OK) != 0) return " cannot be written";
+    return "";
+  }
+  const std::size_t slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return ": the folder " + quoted(folder) + " does not exist";
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return ": the folder " + quoted(folder) + " is not writable";
+  return "";
+}
 
 // Collects the lines of the check and counts the problems among them.
 class Report {
@@ -68,6 +89,8 @@ class Checker {
   Checker(Run& run, Report& report) : run_(run), out_(report) {}
 
   void check(const Options& options) {
+    table_ = options.csv;
+    if (!table_.empty()) table();
     out_.problems(cut_task_name(options.task));
     const textio::Name20 name = task_file_name(options.task);
     if (!run_.task.try_open_existing(textio::trimmed(name))) {
@@ -150,8 +173,16 @@ class Checker {
       error(names_line, calc_prefix() + "error 11: one file is named as " + k.first + " and as " + k.second + ": " +
                             quoted(textio::trimmed(k.name)));
     }
+    bool input_is_table = false;
+    if (!table_.empty()) {
+      for (const TableCollision& k : files_on_the_table(run_, table_)) {
+        error(names_line, calc_prefix() + "error 11: one file is named as CSV TABLE and as " + k.role + ": " +
+                              quoted(textio::trimmed(k.name)));
+        input_is_table = input_is_table || std::string_view(k.role) == "INPUT CONC_FILE";
+      }
+    }
     outputs(names_line);
-    if (times_ok && flows_ok) input(names_line);
+    if (times_ok && flows_ok && !input_is_table) input(names_line);
 
     if (times_ok && (c.DRAWON || c.REFLCHART)) {
       const int points = run_.NPT + c.NSTEP;
@@ -169,27 +200,21 @@ class Checker {
       if (name20 == &c.BMP_FILE && !chart_is_due(run_)) continue;
       const std::string name(textio::trimmed(*name20));
       const std::string what = calc_prefix() + variable + " " + quoted(name);
-      if (name.empty()) {
-        error(line, what + " is empty");
-        continue;
-      }
-      struct stat st;
-      if (::stat(name.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-          error(line, what + " is a folder");
-        } else if (::access(name.c_str(), W_OK) != 0) {
-          error(line, what + " cannot be written");
-        }
-        continue;
-      }
-      const std::size_t slash = name.rfind('/');
-      const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : name.substr(0, slash));
-      if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error(line, what + ": the folder " + quoted(folder) + " does not exist");
-      } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        error(line, what + ": the folder " + quoted(folder) + " is not writable");
-      }
+      const std::string why = why_not_writable(name);
+      if (!why.empty()) error(line, what + why);
     }
+  }
+
+  // The table of --csv: the run replaces only an earlier table, and opens it before
+  // reading the task.
+  void table() {
+    const std::string what = "--csv " + quoted(table_);
+    if (!may_replace_as_table(table_)) {
+      out_.problem({"", 0, what + ": that file exists and is not a run's table; name another file or remove it"});
+      return;
+    }
+    const std::string why = why_not_writable(table_);
+    if (!why.empty()) out_.problem({"", 0, what + why});
   }
 
   void input(std::size_t line) {
@@ -245,6 +270,7 @@ class Checker {
   Run& run_;
   Report& out_;
   std::string task_;
+  std::string table_;  // the --csv file, empty without one
   std::set<std::string> written_;  // output concentration files of the earlier calculations
 };
 

@@ -8,8 +8,7 @@ namespace batchrect {
 
 using textio::Value;
 
-void refuse_files_on_the_table(Run& run) {
-  if (!run.csv.is_open()) return;
+std::vector<TableCollision> files_on_the_table(const Run& run, std::string_view table) {
   const Calculation& c = run.calc;
   struct File {
     const char* role;
@@ -22,13 +21,21 @@ void refuse_files_on_the_table(Run& run) {
       {"BMP_FILE", c.BMP_FILE, chart_is_due(run)},
       {"INPUT CONC_FILE", c.CONC_IN, true},
   };
+  std::vector<TableCollision> out;
   for (const File& f : files) {
-    if (f.used && same_file(textio::trimmed(f.name), run.csv.name())) {
-      stop_with(run, RunError::OneFileTwoUses,
-                {Value::T("CSV TABLE"), Value::T(" AND AS "), Value::T(f.role), Value::T(" "),
-                 Value::T(std::string_view(f.name.data(), f.name.size()))});
-    }
+    if (f.used && same_file(textio::trimmed(f.name), table)) out.push_back({f.role, f.name});
   }
+  return out;
+}
+
+void refuse_files_on_the_table(Run& run) {
+  if (!run.csv.is_open()) return;
+  const std::vector<TableCollision> on_table = files_on_the_table(run, run.csv.name());
+  if (on_table.empty()) return;
+  const TableCollision& f = on_table.front();
+  stop_with(run, RunError::OneFileTwoUses,
+            {Value::T("CSV TABLE"), Value::T(" AND AS "), Value::T(f.role), Value::T(" "),
+             Value::T(std::string_view(f.name.data(), f.name.size()))});
 }
 
 }  // namespace batchrect

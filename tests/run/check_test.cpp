@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "run/csv_table.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -44,6 +45,7 @@ struct Checked {
   Files files;
   std::vector<std::string> lines;  // standard output, line by line
   int status;
+  std::vector<std::string> options = {};  // beside --check
 };
 
 void PrintTo(const Checked& row, std::ostream* os) { *os << row.what; }
@@ -52,7 +54,9 @@ class Check : public ::testing::TestWithParam<Checked> {};
 
 TEST_P(Check, ListsEveryProblemAndWritesNothing) {
   const Checked& c = GetParam();
-  const RunResult r = run_in_folder(c.files, {"--check"});
+  std::vector<std::string> args = {"--check"};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  const RunResult r = run_in_folder(c.files, args);
   EXPECT_EQ(r.exit_status, c.status) << r.console;
   EXPECT_EQ(records_of(r.output), c.lines);
   EXPECT_EQ(r.errors, "");
@@ -64,6 +68,8 @@ TEST_P(Check, ListsEveryProblemAndWritesNothing) {
 const std::string kHeader = "5 12.0 1 0 T\n";
 const std::string kHeader2 = "5 12.0 2 0 T\n";
 const Files kGood = {{"task06.txt", kHeader + block()}, {"conc1.txt", kCharge}};
+const std::string kEarlierTable = csv_header() + "\n1,interval,0,4952,0,85.58\n";
+const std::vector<std::string> kTable = {"--csv", "t.csv"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Check,
@@ -137,13 +143,37 @@ INSTANTIATE_TEST_SUITE_P(
                                stages(1, "2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.00095") + "\n"}},
                 {"s.txt:7: warning: calculation 1: the percentages of stage 6 add up to 100.00095, within a tenth of "
                  "the tolerance of error 7: renormalise the state"},
-                0}));
+                0},
+        Checked{"a table that replaces an earlier table",
+                {{"task06.txt", kHeader + block()}, {"conc1.txt", kCharge}, {"t.csv", kEarlierTable}}, {}, 0, kTable},
+        Checked{"a table that would replace the task file", kGood,
+                {"--csv 'task06.txt': that file exists and is not a run's table; name another file or remove it"}, 1,
+                {"--csv", "task06.txt"}},
+        Checked{"a table in a missing folder", kGood, {"--csv 'nodir/t.csv': the folder 'nodir' does not exist"}, 1,
+                {"--csv", "nodir/t.csv"}},
+        Checked{"a report that is the table", {{"task06.txt", kHeader + block("conc1.txt o.txt t.csv c.bmp")}, {"conc1.txt", kCharge}},
+                {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as REP_FILE: 't.csv'"}, 1,
+                kTable},
+        Checked{"an input that is the earlier table, named otherwise, is not read",
+                {{"task06.txt", kHeader + block("'./t.csv' o.txt rep.txt c.bmp")}, {"t.csv", kEarlierTable}},
+                {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as INPUT CONC_FILE: "
+                 "'./t.csv'"},
+                1, kTable},
+        Checked{"a state and the one chart of the task on the table; an undrawn chart is not",
+                {{"task06.txt", "5 12.0 2 0 F\n" + block("conc1.txt t.csv rep.txt t.csv") +
+                                    block("conc1.txt o2.txt rep.txt t.csv")},
+                 {"conc1.txt", kCharge}},
+                {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as OUTPUT CONC_FILE: "
+                 "'t.csv'",
+                 "task06.txt:17: calculation 2: error 11: one file is named as CSV TABLE and as BMP_FILE: 't.csv'"},
+                1, kTable}));
 
 // --check names the numbered error a run of the same task stops with.
 TEST(CheckAgreesWithTheRun, OnEveryNumberedErrorBeforeComputing) {
   struct Row {
     std::string task, stop;
     int error;
+    std::vector<std::string> options = {};
   };
   const Row rows[] = {
       {"0 12.0 1 0 T\n" + block(), " PROGRAM ERROR 5", 5},
@@ -153,12 +183,15 @@ TEST(CheckAgreesWithTheRun, OnEveryNumberedErrorBeforeComputing) {
       {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "20.0 4 T", "45.0 50.0 F"), " PROGRAM ERROR 3", 3},
       {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "2000.0 4 T"), " PROGRAM ABORTED ERROR 6 ", 6},
       {kHeader + block("conc1.txt task06.txt rep.txt c.bmp"), " PROGRAM ERROR 11", 11},
+      {kHeader + block("conc1.txt o.txt t.csv c.bmp"), " PROGRAM ERROR 11", 11, {"--csv", "t.csv"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.task);
     const Files files = {{"task06.txt", row.task}, {"conc1.txt", kCharge}};
-    const RunResult run = run_in_folder(files);
-    const RunResult check = run_in_folder(files, {"--check"});
+    const RunResult run = run_in_folder(files, row.options);
+    std::vector<std::string> check_args = {"--check"};
+    check_args.insert(check_args.end(), row.options.begin(), row.options.end());
+    const RunResult check = run_in_folder(files, check_args);
     ASSERT_FALSE(records_of(run.output).empty());
     EXPECT_EQ(records_of(run.output).back(), row.stop);
     EXPECT_EQ(check.exit_status, 1);
