@@ -1,6 +1,7 @@
 #include "run/csv_table.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include "model/column.h"
 #include "textio/file_name.h"
 #include "textio/io_error.h"
+#include "textio/regular_file.h"
 
 namespace batchrect {
 
@@ -25,8 +27,15 @@ std::string csv_header() {
 
 bool may_replace_as_table(std::string_view name) {
   const std::string path(textio::without_trailing_blanks(name));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting; anything but a regular file is left to the open of the table,
+  // which refuses it as the table's open failure.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return true;
+  }
   const std::string header = csv_header() + "\n";
   std::string start(header.size(), '\0');
   std::size_t got = 0;
@@ -47,7 +56,12 @@ CsvTable::~CsvTable() {
 void CsvTable::open_replace(std::string_view name) {
   close();
   name_ = std::string(textio::without_trailing_blanks(name));
-  fd_ = name_.empty() ? -1 : ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A regular file or none, like every output: emptied only once it is known to be one.
+  fd_ = textio::open_regular_file(name_, O_WRONLY | O_CREAT, 0666);
+  if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   if (fd_ < 0) throw IoError(IoProblem::OpenFailure, kCsvUnit, name_);
   const std::string header = csv_header() + "\n";
   write_all(header.data(), header.size());

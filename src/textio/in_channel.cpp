@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -6,6 +9,7 @@
 #include "textio/channel.h"
 #include "textio/file_name.h"
 #include "textio/io_error.h"
+#include "textio/regular_file.h"
 
 namespace batchrect::textio {
 
@@ -29,9 +33,15 @@ bool InChannel::try_open_existing(std::string_view name) {
   last_length_ = 0;
   last_had_end_ = true;
   statement_line_ = 0;
-  if (!is_regular_file(name_)) return false;
-  file_ = std::fopen(name_.c_str(), "rb");
-  if (file_ == nullptr) return false;
+  // Opened without waiting and checked as opened: a FIFO swapped in under the name after a
+  // look at it is refused, not waited on.
+  const int fd = open_regular_file(name_, O_RDONLY);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, "rb");
+  if (file_ == nullptr) {
+    ::close(fd);
+    return false;
+  }
   skip_byte_order_mark();
   return true;
 }

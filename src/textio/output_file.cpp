@@ -10,30 +10,11 @@
 #include <cstdio>
 #include <string>
 
+#include "textio/regular_file.h"
+
 namespace batchrect::textio {
 
 namespace {
-
-// Opens without waiting for a reader (a FIFO) or a carrier (a terminal line) and without
-// becoming anyone's controlling terminal; then keeps the file only when it is regular, and
-// makes its writes blocking again. -1 when it cannot be opened or is not regular; errno is
-// ENOENT only when there is no such file.
-int open_regular(const std::string& name, int flags, mode_t mode) {
-  if (name.empty()) {
-    errno = EINVAL;
-    return -1;
-  }
-  const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-  if (fd < 0) return -1;
-  struct stat st;
-  const int kept = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || kept < 0 || ::fcntl(fd, F_SETFL, kept & ~O_NONBLOCK) != 0) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
-}
 
 std::FILE* as_stream(int fd) {
   if (fd < 0) return nullptr;
@@ -51,17 +32,29 @@ std::string replaced_path(const std::string& name) {
   return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
 }
 
+// Writes the folder's own record of its names to the disk, so that a rename in it survives a
+// power cut. Best effort: a folder that cannot be opened for it (no read permission) is left
+// to the kernel's own time.
+void sync_folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::FILE* open_regular_for_append(const std::string& name) {
-  return as_stream(open_regular(name, O_WRONLY | O_APPEND | O_CREAT, 0666));
+  return as_stream(open_regular_file(name, O_WRONLY | O_APPEND | O_CREAT, 0666));
 }
 
 std::FILE* Replacement::begin(const std::string& name) {
   discard();
   // The old file, when there is one, must be a regular file this user may write.
   mode_t mode = 0666;
-  const int old = open_regular(name, O_WRONLY, 0);
+  const int old = open_regular_file(name, O_WRONLY, 0);
   if (old >= 0) {
     struct stat st;
     if (::fstat(old, &st) == 0) mode = st.st_mode & 07777;
@@ -93,7 +86,10 @@ bool Replacement::commit() {
   if (f == nullptr) return false;
   const bool written = std::fflush(f) == 0 && std::ferror(f) == 0 && ::fsync(::fileno(f)) == 0;
   const bool closed = std::fclose(f) == 0;
-  if (written && closed && std::rename(temp_.c_str(), target_.c_str()) == 0) return true;
+  if (written && closed && std::rename(temp_.c_str(), target_.c_str()) == 0) {
+    sync_folder_of(target_);
+    return true;
+  }
   ::unlink(temp_.c_str());
   return false;
 }

@@ -298,6 +298,7 @@ struct SpecialOutput {
   const char* what;
   std::string names;
   const char* message;
+  std::vector<std::string> args = {};
 };
 
 void PrintTo(const SpecialOutput& row, std::ostream* os) { *os << row.what; }
@@ -312,7 +313,7 @@ TEST_P(OutputThatIsNotAFile, IsRefusedWithoutWaiting) {
   f.write("conc1.txt", kCharge);
   Watch watch;
   watch.deadline_seconds = 20.0;
-  const Watched w = run_watched(f.path, watch);
+  const Watched w = run_watched(f.path, watch, o.args);
   ASSERT_FALSE(w.timed_out) << "the open waited for a reader";
   EXPECT_EQ(w.exit_status, 1);
   const std::vector<std::string> records = records_of(w.out);
@@ -328,7 +329,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpecialOutput{"report", "conc1.txt o1.txt fifo c1.bmp", "severe: open failure, unit 9, file fifo"},
                       SpecialOutput{"output concentration file", "conc1.txt fifo rep.txt c1.bmp",
                                     "severe: open failure, unit 7, file fifo"},
-                      SpecialOutput{"chart", "conc1.txt o1.txt rep.txt fifo", "severe: open failure, unit 8, file fifo"}),
+                      SpecialOutput{"chart", "conc1.txt o1.txt rep.txt fifo", "severe: open failure, unit 8, file fifo"},
+                      SpecialOutput{"table", "conc1.txt o1.txt rep.txt c1.bmp", "severe: open failure, unit 10, file fifo",
+                                    {"--csv", "fifo"}}),
     RowName());
 
 // A disk that fills up during a run, made by a limit on the size of the files the run

@@ -1,7 +1,14 @@
 // Channels: record ends, replacing and appending, and the messages of failed opens and writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "file_size_limit.h"
 #include "temp_file.h"
@@ -91,6 +98,56 @@ TEST_F(Channel, OpenFailuresNameUnitAndFile) {
   EXPECT_TRUE(file_exists(path("there.txt")));
   EXPECT_TRUE(in.try_open_existing(path("there.txt") + "  "));
   EXPECT_EQ(in.name(), path("there.txt"));
+}
+
+// An input whose name is turned, again and again, between a regular file and a FIFO: every
+// open either reads the file or is refused at once. An open that looked at the name first and
+// opened it after would, now and then, find the FIFO and wait for a writer for ever; a watcher
+// then plays the writer, to let the test end and fail.
+TEST_F(Channel, InputSwappedForAFifoIsRefusedWithoutWaiting) {
+  const std::string name = path("task.txt"), file = make("file.txt", "1\n"), fifo = path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(link(file.c_str(), name.c_str()), 0);
+  std::atomic<bool> done{false}, waited{false};
+  std::atomic<long> opens{0};
+  std::thread swapper([&] {
+    const std::string next = path("next");
+    for (long turn = 0; !done; ++turn) {
+      ::unlink(next.c_str());
+      if (::link(turn % 2 == 0 ? fifo.c_str() : file.c_str(), next.c_str()) == 0) ::rename(next.c_str(), name.c_str());
+    }
+  });
+  std::thread watcher([&] {
+    long seen = -1;
+    auto still_since = std::chrono::steady_clock::now();
+    while (!done) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const long now = opens;
+      if (now != seen) {
+        seen = now;
+        still_since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - still_since > std::chrono::seconds(2)) {
+        waited = true;
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+      }
+    }
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  long read_the_file = 0;
+  while (std::chrono::steady_clock::now() < end && !waited) {
+    InChannel in(5);
+    if (in.try_open_existing(name)) {
+      std::string record;
+      if (in.read_record(record) && record == "1") ++read_the_file;
+    }
+    ++opens;
+  }
+  done = true;
+  swapper.join();
+  watcher.join();
+  EXPECT_FALSE(waited) << "an open waited for a writer of the FIFO";
+  EXPECT_GT(read_the_file, 0);
 }
 
 TEST_F(Channel, FailedWriteIsAnError) {
