@@ -34,6 +34,14 @@ bool refuse(D02PAFCall& c, double code) {
   return false;
 }
 
+// A quick re-entry's work array must still hold rows 1 to N of the columns the step uses, up
+// to the noise flags in column 7 or later; otherwise the step would read and write outside
+// it. With no equations nothing of it is touched.
+bool rows_fit(D02PAFCall& c, const int& NCW) {
+  if (c.N <= 0 || (NCW >= 7 && c.LDW >= c.N)) return true;
+  return refuse(c, -1.0);
+}
+
 // Weights (and floors) of the per-component accuracy controls; they also move the flag column.
 bool column_checks(D02PAFCall& c, const int& NCW) {
   if (NCW < 8) return refuse(c, -1.0);
@@ -171,23 +179,23 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
     c.STATS[11] = 0.0;
   }
 
-  // The work array's dimensions are checked on every entry, a quick re-entry's too: the step
-  // writes its noise flags into column 7 or later.
-  if (NCW < 7 || c.N <= 0 || c.LDW < c.N) return refuse(c, -1.0);
-
-  // Quick re-entry after an every-step or a point interrupt: bounds and f are kept.
+  // Quick re-entry after an every-step or a point interrupt: bounds and f are kept, and the
+  // size checks below are skipped, so the work array is checked just before its rows are
+  // first read or written.
   if (CTRL[0] != 0.0 && REQ[0] == 0.0 && REQ[1] == 0.0 && REQ[2] == 0.0) {
     if (CTRL[0] == 5.0 && REQ[3] > 0.0) {
       c.quick = true;
-      return !(CTRL[1] >= 3.0) || column_checks(c, NCW);
+      if (CTRL[1] >= 3.0) return rows_fit(c, NCW) && column_checks(c, NCW);
+      return c.X == c.XFIN || rows_fit(c, NCW);  // at XFIN the call returns without a step
     }
     if (CTRL[0] == 6.0 && REQ[3] < 0.0) {
       c.quick = true;
-      if (CTRL[1] >= 3.0 && !column_checks(c, NCW)) return false;
-      return point_checks(c);
+      if (CTRL[1] >= 3.0 && !(rows_fit(c, NCW) && column_checks(c, NCW))) return false;
+      return point_checks(c) && rows_fit(c, NCW);
     }
   }
 
+  if (NCW < 7 || c.N <= 0 || c.LDW < c.N) return refuse(c, -1.0);
   if (c.TOL <= 0.0) return refuse(c, -2.0);
 
   const double mode = CTRL[0];

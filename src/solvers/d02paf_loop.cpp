@@ -147,20 +147,36 @@ void begin_first_step(Loop& L) {
 
 // --- One attempt ---------------------------------------------------------------------------
 
-// The Merson step from X. False when, under the per-component relative control, a component
-// without a floor changed sign.
+// Under the per-component relative control a component without a floor (W(i, 8) <= 0) must
+// keep its sign over a step.
+bool changed_sign(double now, double before) { return (now >= 0.0) != (before >= 0.0); }
+
+bool protected_component_changed_sign(const Loop& L, const double* now, const double* before) {
+  if (L.CTRL[1] != 3.0) return false;
+  const double* w8 = L.col(8);
+  for (int i = 0; i < L.N; ++i) {
+    if (w8[i] <= 0.0 && changed_sign(now[i], before[i])) return true;
+  }
+  return false;
+}
+
+// A step of NaN makes every component NaN. Whether the sign test then ends the call, seen from
+// the values at X before that step is taken.
+bool sign_test_stops_a_nan_step(const Loop& L, const double* at_x) {
+  if (L.CTRL[1] != 3.0) return false;
+  const double* w8 = L.col(8);
+  for (int i = 0; i < L.N; ++i) {
+    if (w8[i] <= 0.0 && changed_sign(std::nan(""), at_x[i])) return true;
+  }
+  return false;
+}
+
+// The Merson step from X. False when a protected component changed sign.
 bool take_merson_step(Loop& L) {
   D02PAFCall& call = L.call;
   D02YAF(L.X, L.H, L.N, L.Y, call.FCN, call.W, call.LDW, call.k);
   if (call.budget) L.REQ[0] -= 4.0;
-  if (L.CTRL[1] == 3.0) {
-    const double* w8 = L.col(8);
-    const double* old = L.col(2);
-    for (int i = 0; i < L.N; ++i) {
-      if (w8[i] <= 0.0 && ((L.Y[i] >= 0.0) != (old[i] >= 0.0))) return false;
-    }
-  }
-  return true;
+  return !protected_component_changed_sign(L, L.Y, L.col(2));
 }
 
 // The first step while it is being sized: redone with the proposed size while that is at
@@ -192,8 +208,10 @@ Sizing size_first_step(Loop& L) {
   L.H = L.Hn;
   if (std::fabs(L.H) < L.HMIN) L.H = SIGN(L.HMIN, L.XFIN - L.X);
   // Mend: a NaN error test (the solution overflowed) makes the step NaN, and a NaN first step
-  // is redone for ever unless a budget runs out.
-  if (std::isnan(L.H) && !call.budget) return L.end_sizing(Ending::StepVanished);
+  // is redone for ever unless a budget runs out or the sign test stops it.
+  if (std::isnan(L.H) && !call.budget && !sign_test_stops_a_nan_step(L, L.col(2))) {
+    return L.end_sizing(Ending::StepVanished);
+  }
   L.reduced = true;
   return Sizing::RetryFirstStep;
 }
@@ -423,8 +441,11 @@ After reject_step(Loop& L) {
   L.H = L.Hn;
   if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
   // Mend: a NaN error test (the solution overflowed) makes the next step NaN, and NaN steps
-  // are rejected for ever unless a budget runs out: a NaN step counts as too small.
-  if (std::isnan(L.H) && !call.budget) return L.end(Ending::SmallStep);
+  // are rejected for ever unless a budget runs out or the sign test stops them: a NaN step
+  // counts as too small.
+  if (std::isnan(L.H) && !call.budget && !sign_test_stops_a_nan_step(L, L.Y)) {
+    return L.end(Ending::SmallStep);
+  }
   if (call.budget && L.REQ[0] <= 0.0) {
     return L.end(L.s < 2 ? Ending::BudgetSpentEarly : Ending::BudgetSpent);
   }

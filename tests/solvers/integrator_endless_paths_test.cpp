@@ -189,6 +189,29 @@ TEST(IntegratorNaNStep, FirstStepWithABudgetRunsItDown) {
   EXPECT_EQ(t.stats(9), 3.0);
 }
 
+TEST(IntegratorNaNStep, FirstStepUnderTheSignTestEndsAsASignChange) {
+  // The same under the per-component relative control, with Y = 1 and no floor (W(1, 8) = 0):
+  // the NaN step is redone (STATS(9) = 1), its NaN result is not >= 0 as the value 1 at X is,
+  // and the sign test ends the call: X unchanged, Y the step's result, W(1, 2) the value at X.
+  // Evaluations 1 + 4 + 4.
+  Integrator t(1, 9);
+  t.Y[0] = 1.0;
+  t.XFIN = 1.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 3;
+  t.ctrl(5) = 0.25;
+  t.w(1, 7) = 1.0;
+  Problem p(overflowing);
+  p.limit = 1000;
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 0.0);
+  EXPECT_TRUE(std::isnan(t.Y[0]));
+  EXPECT_EQ(t.w(1, 2), 1.0);
+  EXPECT_EQ(p.calls(), 9u);
+  EXPECT_EQ(t.stats(9), 1.0);
+}
+
 TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
   // A continuation from 1 to 2 with the step 0.25 returned by a first call over [0, 1] of
   // the zero slope; the slope then jumps to 1.7e308. The step from 1 has a NaN factor, is
@@ -223,6 +246,40 @@ TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
   EXPECT_EQ(p.calls(), 4u);
   EXPECT_EQ(t.stats(9), rejections + 1.0);
   EXPECT_EQ(t.stats(12), 1.0) << "the rejected step started where the call began";
+}
+
+TEST(IntegratorNaNStep, AfterARejectionUnderTheSignTestEndsAsASignChange) {
+  // As above under the per-component relative control, no floor for the one component: after
+  // the rejection (Y back to 3) the NaN step is taken, and its NaN result fails the sign test
+  // against 3. X stays 1, Y is the step's result; 4 + 4 evaluations.
+  Integrator t(1, 9);
+  t.Y[0] = 3.0;
+  t.XFIN = 1.0;
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 3;
+  t.ctrl(4) = 0.25;  // HMAX
+  t.w(1, 7) = 1.0;
+  bool overflow = false;
+  Problem p([&](double x, const double* y, double* f) {
+    if (overflow) return overflowing(x, y, f);
+    zero_slope(x, y, f);
+  });
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 2.0);
+  ASSERT_EQ(t.X, 1.0);
+  ASSERT_EQ(t.ctrl(6), 0.25);
+  const double rejections = t.stats(9);
+  overflow = true;
+  t.XFIN = 2.0;
+  p.at.clear();
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 1.0);
+  EXPECT_TRUE(std::isnan(t.Y[0]));
+  EXPECT_EQ(t.w(1, 2), 3.0);
+  EXPECT_EQ(p.calls(), 8u);
+  EXPECT_EQ(t.stats(9), rejections + 1.0);
 }
 
 TEST(IntegratorZeroStep, QuickReentryWithoutStepBoundsEndsAsTheSmallStepFailure) {
@@ -329,15 +386,28 @@ TEST(IntegratorZeroStep, EveryStepInterruptStillEndsTheCallItself) {
 }
 
 // A quick re-entry skips the entry checks; the work array must still be large enough for the
-// step's noise flags, which go to column 7.
+// step's noise flags, which go to column 7. Where the call touches no row of it (no equations,
+// or a return at XFIN before any step) the re-entry goes on as ever.
 TEST(IntegratorQuickReentry, RefusesATooSmallWorkArray) {
   struct Row {
     const char* what;
     int n, ldw, ncw;
+    bool at_xfin;
+    double code;       // CTRL(1) on return
+    double x;          // X on return
+    std::size_t more;  // evaluations of the re-entry
   };
-  for (const Row& r : {Row{"six columns", 1, 1, 6}, Row{"no equation", 0, 1, 7}, Row{"LDW below N", 2, 1, 7}}) {
+  // A first call delivers an every-step interrupt at X = 2 with H = HMAX = 1 (see below). With
+  // no equations the re-entry takes the step 1 to 3: the error test finds no estimate (factor
+  // 1e-5 / 0 = inf), the step is accepted and the interrupt delivered (4 + 1 evaluations).
+  // At XFIN the call ends with CTRL(1) = 2 and no step.
+  for (const Row& r : {Row{"six columns", 1, 1, 6, false, -1.0, 2.0, 0},
+                       Row{"LDW below N", 2, 1, 7, false, -1.0, 2.0, 0},
+                       Row{"no equation", 0, 1, 7, false, 5.0, 3.0, 5},
+                       Row{"six columns at XFIN", 1, 1, 6, true, 2.0, 2.0, 0}}) {
     SCOPED_TRACE(r.what);
-    // A first call that delivers an every-step interrupt, in a work array of 8 columns.
+    // The first call, in a work array of 8 columns: the first step, clipped to HMAX = 1, is
+    // accepted at 1 and raises the interrupt, held; the second, to 2, delivers it.
     Integrator t(2, 8);
     t.Y = {3.0, 3.0};
     t.XFIN = 10.0;
@@ -347,22 +417,24 @@ TEST(IntegratorQuickReentry, RefusesATooSmallWorkArray) {
     Problem p([](double, const double*, double* f) { f[0] = f[1] = 0.0; });
     t.run(p);
     ASSERT_EQ(t.ctrl(1), 5.0);
+    ASSERT_EQ(t.X, 2.0);
+    ASSERT_EQ(t.ctrl(6), 1.0);
     // Resume with smaller dimensions; the columns beyond them hold a mark.
     const double mark = 12345.0;
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 2; ++i) t.w(i, j) = mark;
     }
     const std::vector<double> W = t.W;
-    const double X = t.X;
     const std::size_t calls = p.calls();
+    if (r.at_xfin) t.XFIN = t.X;
     t.N = r.n;
     t.LDW = r.ldw;
     t.NCW = r.ncw;
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), -1.0);
-    EXPECT_EQ(t.X, X);
-    EXPECT_EQ(t.W, W);
-    EXPECT_EQ(p.calls(), calls);
+    EXPECT_EQ(t.ctrl(1), r.code);
+    EXPECT_EQ(t.X, r.x);
+    EXPECT_EQ(p.calls(), calls + r.more);
+    if (r.more == 0) EXPECT_EQ(t.W, W);
   }
 }
 
