@@ -15,7 +15,7 @@ constexpr double TMAX = 450.0;   // K, upper end
 constexpr double TTOL = 1.0e-4;  // K, absolute tolerance on the boiling temperature
 constexpr double FTOL = 0.0;     // residual threshold: only an exact zero stops early
 constexpr int ITEST = 1;         // the zero finder's test on the absolute error
-constexpr int SIDE_BY_SIDE = 4;  // searches one thread runs at once
+constexpr int SIDE_BY_SIDE = 6;  // searches one thread runs at once
 
 // The vapour pressures at the two ends of the search. Every stage's search starts
 // with a residual at TMIN and one at TMAX, so these twenty powers are the same for

@@ -11,7 +11,7 @@ namespace batchrect {
 // this kind takes n temperatures T[0..n-1] at once (n at most MAXBATCH) and writes the
 // ten pressures of T[g] to P[g*NKOMP ..]: independent searches hand in their
 // temperatures together, so that their arithmetic overlaps.
-inline constexpr int MAXBATCH = 4;
+inline constexpr int MAXBATCH = 6;
 using VapourPressures = void (*)(const double* T, int n, double* P);
 
 // Two components at a time (SSE2, any x86-64).

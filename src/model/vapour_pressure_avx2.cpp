@@ -47,6 +47,8 @@ BATCHRECT_AVX2 inline unsigned quad_at(__m256d t, int q, float* e, double* value
 // Two temperatures take five quads: components 1-4 and 5-8 of each, and one quad with
 // components 9 and 10 of both. A temperature left over takes three, the last one
 // carrying its components 9 and 10 twice.
+static_assert(MAXBATCH * NKOMP <= 64, "a bit of one word for every power of a batch");
+
 BATCHRECT_AVX2 void vapour_pressures_quads(const double* T, int n, double* P) {
   float e[MAXBATCH * NKOMP];
   std::uint64_t open = 0;

@@ -70,7 +70,8 @@ TEST(VapourPressures, ABatchGivesEachTemperatureItsOwnPressures) {
   for (const VapourPressures pressures : routines) {
     long bad = 0;
     for (int k = 0; k < 20000; ++k) {
-      const double T[MAXBATCH] = {300.0 + 0.0071 * k, 450.0 - 0.0053 * k, 333.3 + 0.0011 * k, 300.0};
+      double T[MAXBATCH];
+      for (int g = 0; g < MAXBATCH; ++g) T[g] = g == 3 ? 300.0 : 300.0 + std::fmod(0.0071 * k + 37.1 * g, 150.0);
       for (int n = 1; n <= MAXBATCH; ++n) {
         double batch[MAXBATCH * NKOMP];
         pressures(T, n, batch);
