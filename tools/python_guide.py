@@ -80,6 +80,11 @@ def main() -> int:
     hot = end_when(task, 1, top_temperature_reaches(85.0), resolution=0.1, runs=searches)
     print(f"end_when head 85 °C: final time {hot.calculations[0].final_time} min in "
           f"{hot.calculations[0].intervals} intervals, {len(searches)} runs")
+    from batchrect.cuts import ConditionNotMet
+    try:
+        end_when(task, 1, top_temperature_reaches(99.0))
+    except ConditionNotMet as e:
+        print(f"end_when head 99 °C: ConditionNotMet: {e}")
     example = ROOT / "examples" / "planned-cuts"
     with tempfile.TemporaryDirectory() as tmp:
         plan = runpy.run_path(str(example / "plan.py"))["make_plan"](Path(tmp))

@@ -75,6 +75,17 @@ def _summary(names, results, width) -> str:
     return "\n".join(lines)
 
 
+def _positive(text: str) -> int:
+    """A whole number of 1 or more, for --jobs and --dpi."""
+    try:
+        n = int(text)
+    except ValueError:
+        n = 0
+    if n < 1:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number of 1 or more")
+    return n
+
+
 def main(argv=None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m batchrect",
@@ -92,7 +103,8 @@ def main(argv=None) -> int:
                    help="the receiver's or the cube's liquid, or the top tray's vapour "
                         "(default receiver)")
     p.add_argument("--table", help="the run's CSV table, if not found in FOLDER")
-    p.add_argument("--dpi", type=int, default=120)
+    p.add_argument("--dpi", type=_positive, default=120,
+                   help="dots per inch of a .png (default 120)")
     p.set_defaults(func=_plot)
 
     p = commands.add_parser(
@@ -101,7 +113,7 @@ def main(argv=None) -> int:
                     "time; one status line per run, in the order given. Exit status 1 when any "
                     "run failed.")
     p.add_argument("folders", nargs="+", metavar="FOLDER")
-    p.add_argument("-j", "--jobs", type=int, default=None,
+    p.add_argument("-j", "--jobs", type=_positive, default=None,
                    help="runs at a time (default: every core)")
     p.add_argument("--summary", action="store_true",
                    help="also print every calculation's final state: time, amounts, "

@@ -153,6 +153,8 @@ class Result:
         holds the task file, the final states its calculations saved."""
         from .task import read_task, TASK_FILE_NAME
         folder = Path(folder)
+        if not folder.is_dir():
+            raise FileNotFoundError(f"{folder}: no such folder")
         if table is None:
             table = folder / TABLE_FILE_NAME
             if not table.exists():

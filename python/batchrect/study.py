@@ -75,6 +75,9 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     each variant's folder instead; otherwise each runs in a temporary folder that is removed.
     ``progress`` draws a bar on standard error (default: for more than three variants).
     """
+    if jobs is not None and (isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1):
+        raise ValueError(f"jobs: {jobs!r} runs at a time; give a whole number of 1 or more, "
+                         "or None for every core")
     variants = list(variants)
     exe = find_program(program)
     if progress is None:

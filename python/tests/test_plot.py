@@ -80,8 +80,10 @@ def test_plot_command_line(multi_cut, tmp_path, suffix, magic):
     assert out.read_bytes().startswith(magic)
 
 
-def test_plot_command_line_without_a_table(tmp_path):
-    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(tmp_path),
+@pytest.mark.parametrize("folder, says",
+                         [("", "no table"), ("nowhere", "nowhere: no such folder")])
+def test_plot_command_line_without_a_table(tmp_path, folder, says):
+    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(tmp_path / folder),
                            "-o", "x.png"], cwd=SOURCE / "python", capture_output=True, text=True)
     assert done.returncode == 1
-    assert "no table" in done.stderr
+    assert says in done.stderr

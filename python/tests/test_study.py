@@ -105,6 +105,16 @@ def test_progress_bar(tty, expected):
     assert text == "".join(e if tty else e + "\n" for e in expected)
 
 
+@pytest.mark.parametrize("jobs", [0, -1, 1.5])
+def test_jobs_of_fewer_than_one_are_refused(program, jobs):
+    with pytest.raises(ValueError, match="jobs: .* give a whole number of 1 or more"):
+        study([SOURCE / "examples" / "default"], jobs=jobs, program=program)
+    done = subprocess.run([sys.executable, "-m", "batchrect", "study", "x", "--jobs", str(jobs)],
+                          cwd=SOURCE / "python", capture_output=True, text=True)
+    assert done.returncode == 2
+    assert "--jobs" in done.stderr and "not a whole number of 1 or more" in done.stderr
+
+
 def test_study_command_line(program, tmp_path):
     study_dir = tmp_path / "study"
     for reflux in (45, 47):
