@@ -1,7 +1,8 @@
 // The integration loop: from the start of a step sequence to a return. Each attempt takes a
 // Merson step, tests its error (or applies the noise rule), sizes the next step, and accepts
 // the step or rejects it; after an accepted step the interrupts are checked, after a rejection
-// a held interrupt backs up. Every end of the call is one `Ending`, applied in one place.
+// a held interrupt backs up. Every end of the call after a step is one `Ending`, applied in
+// one place; a call that starts at XFIN ends before the loop (`starts_at_xfin`).
 #include <cmath>
 
 #include "solvers/d02paf_call.h"
@@ -53,7 +54,11 @@ enum class After {
 };
 
 // What the error test (or the noise rule) and the step control make of an attempt.
-enum class Sizing { Decide, RetryFirstStep, Ended };
+enum class Sizing {
+  Decide,          // accept the step if the proposal Hn is no smaller than H, else reject it
+  RetryFirstStep,  // redo the first step from X with its new size
+  Ended,           // the call is over; the loop's `ending` says how
+};
 
 // The working values of one call of the loop.
 struct Loop {
@@ -70,7 +75,7 @@ struct Loop {
         HMIN(c.STATS[12]),
         HMAX(c.STATS[13]),
         H(c.CTRL[5]),
-        first(c.state.first_step_mark),
+        sizing_first_step(c.state.first_step_mark),
         s(c.s) {}
 
   D02PAFCall& call;
@@ -85,7 +90,7 @@ struct Loop {
   const double HMIN;
   const double HMAX;
   double& H;    // the step to try next is always where the caller finds it, in CTRL(6)
-  bool& first;  // the first step of an integration is being sized; kept between calls
+  bool& sizing_first_step;  // the first step of an integration is being sized; kept between calls
   int& s;       // accepted steps since the integration (re)started, or a held interrupt
 
   double Hn = 0.0;    // the proposed next step
@@ -133,7 +138,7 @@ void begin_first_step(Loop& L) {
   D02PAFCall& call = L.call;
   L.first_step_of_continuation = L.CTRL[0] >= 2.0;
   L.s = 0;
-  L.first = true;
+  L.sizing_first_step = true;
   if (L.H == 0.0) {
     L.CTRL[0] = 1.0;
     L.H = first_step_estimate(L.CTRL[1], L.X, L.XFIN, L.N, L.Y, call.W, call.LDW, call.TOL, call.pe);
@@ -194,13 +199,13 @@ Sizing size_first_step(Loop& L) {
         return Sizing::RetryFirstStep;
       }
     }
-    L.first = false;
+    L.sizing_first_step = false;
     return Sizing::Decide;
   }
   if (std::fabs(L.H) <= L.HMIN) return L.end_sizing(Ending::FirstStepFailed);
   double t = L.H / grow;
   if (std::fabs(t) < std::fabs(L.Hn)) {
-    L.first = false;
+    L.sizing_first_step = false;
     return Sizing::Decide;  // rejected in the ordinary way
   }
   t = 0.1 * t;
@@ -219,7 +224,7 @@ Sizing size_first_step(Loop& L) {
 // Step control: the proposed next step from the factor, and the first step's own sizing.
 Sizing propose_next_step(Loop& L) {
   L.Hn = L.phi * L.H;
-  if (!L.first) return Sizing::Decide;
+  if (!L.sizing_first_step) return Sizing::Decide;
   return size_first_step(L);
 }
 
@@ -228,7 +233,7 @@ Sizing propose_next_step(Loop& L) {
 // is noise again.
 Sizing noise_rule(Loop& L) {
   L.phi = L.rho;
-  if (L.first) {
+  if (L.sizing_first_step) {
     if (L.reduced) {
       if (L.halved) return L.end_sizing(Ending::FirstStepFailed);
       L.halved = true;
@@ -245,7 +250,7 @@ Sizing noise_rule(Loop& L) {
       return Sizing::RetryFirstStep;
     }
     L.Hn = L.H;
-    L.first = false;
+    L.sizing_first_step = false;
     return Sizing::Decide;
   }
   if (L.c == static_cast<int>(L.STATS[9] + 0.1) && !L.landing && std::fabs(L.H) != L.HMAX) {
@@ -353,7 +358,7 @@ After after_acceptance(Loop& L, bool reached_xfin, double h_taken) {
   }
   if (L.landing) return L.end(Ending::Landed);
   if (L.s < 0) {
-    // The interrupt held since the first accepted step.
+    // The interrupt held since the first accepted step: s = -1 ... -4 hold codes 3 ... 6.
     L.interrupt = 2 - L.s;
     return L.end(Ending::Interrupt);
   }
@@ -410,7 +415,7 @@ After accept_step(Loop& L) {
 // size as a new first accepted step.
 After back_up(Loop& L) {
   D02PAFCall& call = L.call;
-  if (L.REQ[0] < 0.0) return L.end(Ending::BudgetSpentEarly);
+  if (L.REQ[0] < 0.0) return L.end(Ending::BudgetSpentEarly);  // the budget is overdrawn
   L.H = (L.X - L.STATS[3]) * 0.5;
   if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
   L.X = L.STATS[3];
@@ -509,20 +514,24 @@ void finish(Loop& L, Ending e) {
   }
 }
 
+// Started at XFIN: nothing to integrate, and the call ends before any step: CTRL(1) = 2, or
+// the argument error -17 when it asks to go on from XFIN with no step at all.
+bool starts_at_xfin(D02PAFCall& call) {
+  if (call.X != call.XFIN) return false;
+  double* CTRL = call.CTRL;
+  if (CTRL[0] == 2.0 && CTRL[5] == 0.0) {
+    CTRL[0] = -17.0;
+    return true;
+  }
+  CTRL[4] = CTRL[5] = 0.0;
+  CTRL[0] = 2.0;
+  return true;
+}
+
 }  // namespace
 
 void d02paf_loop(D02PAFCall& call) {
-  double* CTRL = call.CTRL;
-  // Started at XFIN: nothing to integrate, unless the call asks to go on with no step at all.
-  if (call.X == call.XFIN) {
-    if (CTRL[0] == 2.0 && CTRL[5] == 0.0) {
-      CTRL[0] = -17.0;
-      return;
-    }
-    CTRL[4] = CTRL[5] = 0.0;
-    CTRL[0] = 2.0;
-    return;
-  }
+  if (starts_at_xfin(call)) return;
   Loop L(call);
   bool landing_check = continues_integration(L);
   if (!landing_check) begin_first_step(L);
