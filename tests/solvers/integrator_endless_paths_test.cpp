@@ -434,7 +434,9 @@ TEST(IntegratorQuickReentry, RefusesATooSmallWorkArray) {
     EXPECT_EQ(t.ctrl(1), r.code);
     EXPECT_EQ(t.X, r.x);
     EXPECT_EQ(p.calls(), calls + r.more);
-    if (r.more == 0) EXPECT_EQ(t.W, W);
+    if (r.more == 0) {
+      EXPECT_EQ(t.W, W);
+    }
   }
 }
 
