@@ -11,6 +11,15 @@ tree's ``build/batchrect``, an installed one, ``batchrect`` on PATH).
 
 __version__ = "1.0.0"
 
+try:
+    import numpy  # noqa: F401  (every part of the package works on numpy arrays)
+except ImportError as _e:  # another interpreter than the distribution's, say
+    import sys as _sys
+    raise ImportError(
+        f"batchrect needs numpy, which this Python ({_sys.executable}) does not have: run it "
+        "with the distribution's Python 3 (Debian: /usr/bin/python3 with python3-numpy and "
+        "python3-matplotlib), the one cmake reports") from _e
+
 from .cuts import Cut, end_when, plan_cuts
 from .concentration import Charge, State, read_charge, read_state
 from .freeform import FreeFormError

@@ -4,6 +4,7 @@ validation by its rules with the field named."""
 import dataclasses
 import re
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -146,3 +147,14 @@ def test_version_is_the_projects():
     cmake = (SOURCE / "CMakeLists.txt").read_text()
     version = re.search(r"project\(batchrect VERSION ([\d.]+)", cmake).group(1)
     assert version == batchrect.__version__
+
+
+def test_a_python_without_numpy_is_told_which_to_use():
+    # The python3 first on PATH may be another interpreter than the distribution's.
+    done = subprocess.run([sys.executable, "-c", "import sys; sys.modules['numpy'] = None; "
+                           "import batchrect"], cwd=SOURCE / "python", capture_output=True,
+                          text=True)
+    assert done.returncode == 1
+    last = done.stderr.strip().splitlines()[-1]
+    assert last.startswith("ImportError: batchrect needs numpy, which this Python (")
+    assert "/usr/bin/python3 with python3-numpy" in last

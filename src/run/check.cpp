@@ -213,6 +213,11 @@ class Checker {
       out_.problem({"", 0, what + ": that file exists and is not a run's table; name another file or remove it"});
       return;
     }
+    struct stat st;
+    if (::stat(table_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      out_.problem({"", 0, what + " is not a regular file (a FIFO or a device): name a file"});
+      return;
+    }
     const std::string why = why_not_writable(table_);
     if (!why.empty()) out_.problem({"", 0, what + why});
   }
