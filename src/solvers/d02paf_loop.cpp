@@ -42,6 +42,7 @@ enum class Ending {
   FirstStepFailed,   // the first step cannot be reduced further: Y from column 4
   StepVanished,      // the first step became 0 or NaN: X unchanged, Y from column 2
   SmallStep,         // the step needed is below HMIN: X and Y as the last step left them
+  PassedXfin,        // a re-entry's first step went past XFIN: X and Y at the point reached
   SignChanged,       // a protected component changed sign: Y holds the step's result
 };
 
@@ -350,7 +351,7 @@ void track_targets(Loop& L) {
 
 // After an accepted step, in this order: the budget, the landing, a held interrupt, the
 // interrupt check; otherwise the integration goes on.
-After after_acceptance(Loop& L, bool reached_xfin, double h_taken) {
+After after_acceptance(Loop& L, bool reached_xfin, bool beyond_interval, double h_taken) {
   D02PAFCall& call = L.call;
   if (call.budget) {
     L.REQ[0] -= 1.0;
@@ -377,8 +378,10 @@ After after_acceptance(Loop& L, bool reached_xfin, double h_taken) {
   if (!call.budget) {
     // Mend: the first step sized in a continuation reached XFIN unmarked. The landing step
     // would have length 0 and the landing ratio divides by it; the step then turns NaN and
-    // is rejected for ever. The call ends as the landing it is.
-    if (reached_xfin) return L.end(Ending::Landed);
+    // is rejected for ever. The call ends as the landing it is. A step longer than the
+    // interval (a quick re-entry keeps the last call's HMAX) went past XFIN, and the steps
+    // would walk away from it for ever: the call ends where that step ended.
+    if (reached_xfin) return L.end(beyond_interval ? Ending::PassedXfin : Ending::Landed);
     // Mend: a step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0):
     // zero-length steps would be accepted for ever.
     if (h_taken == 0.0 && L.H == 0.0) return L.end(Ending::SmallStep);
@@ -399,6 +402,8 @@ After accept_step(Loop& L) {
   STATS[7] += 1.0;
   const bool reached_xfin =
       L.first_step_of_continuation && !L.landing && (L.X - L.XFIN) * sgn(L.XFIN - x_from) >= 0.0;
+  // Past XFIN by rounding a step of the whole interval still lands; a longer one does not.
+  const bool beyond_interval = std::fabs(h_taken) > std::fabs(L.XFIN - x_from);
   L.first_step_of_continuation = false;
 
   record_step_size(L);
@@ -406,7 +411,7 @@ After accept_step(Loop& L) {
   track_solution(L);
   L.call.FCN(L.X, L.Y, L.col(1));
   track_targets(L);
-  return after_acceptance(L, reached_xfin, h_taken);
+  return after_acceptance(L, reached_xfin, beyond_interval, h_taken);
 }
 
 // --- Rejection -----------------------------------------------------------------------------
@@ -509,6 +514,7 @@ void finish(Loop& L, Ending e) {
       break;
     case Ending::BudgetSpent:
     case Ending::SmallStep:
+    case Ending::PassedXfin:
     case Ending::SignChanged:
       break;
   }

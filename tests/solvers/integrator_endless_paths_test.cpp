@@ -119,6 +119,44 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldRequest{"EveryStep", 1.0, 0.0}),
     [](const ::testing::TestParamInfo<HeldRequest>& info) { return std::string(info.param.what); });
 
+TEST(IntegratorContinuationReachingXfin, FirstStepLongerThanTheIntervalEndsWhereItEnded) {
+  // A fresh start from 0 to 10 with HMAX = 1 and the point 5.5: steps of 1 (the first sized
+  // at once, every later one noise at HMAX, kept), the point passed at 6: code 6 after
+  // 1 + 6 * 5 = 31 evaluations, STATS(4) = 5, STATS(5) = 4. The caller resumes towards 6.5
+  // with the point 6.25 and sets CTRL(6) = 0: a quick re-entry that keeps HMAX = 1 and sizes
+  // a first step (CTRL(1) = 1), clipped to 1: accepted from 6 to 7, past XFIN. Beyond XFIN
+  // neither the landing test nor the point test can fire again, and the steps would walk away.
+  // The call ends at 7 with the value there, not as a landing (4 + 1 evaluations).
+  Integrator t(1);
+  t.Y[0] = 3.0;
+  t.XFIN = 10.0;
+  t.ctrl(1) = 1;
+  t.ctrl(4) = 1.0;
+  t.req(4) = -1.0;
+  t.req(5) = 5.5;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  t.run(p);
+  ASSERT_EQ(t.ctrl(1), 6.0);
+  ASSERT_EQ(t.X, 6.0);
+  ASSERT_EQ(p.calls(), 31u);
+  ASSERT_EQ(t.stats(4), 5.0);
+  ASSERT_EQ(t.stats(5), 4.0);
+  t.XFIN = 6.5;
+  t.ctrl(6) = 0.0;
+  t.req(4) = -1.0;
+  t.req(5) = 6.25;
+  p.at.clear();
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 7.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 5u);
+  EXPECT_EQ(t.stats(4), 6.0);
+  EXPECT_EQ(t.stats(8), 7.0);
+  EXPECT_EQ(t.req(4), -1.0);
+}
+
 TEST(IntegratorContinuationReachingXfin, WithABudgetEndsWhenTheBudgetDoes) {
   // Budget 9: the first step and f at 2 leave 4; the landing step of length 0 spends them, is
   // rejected (proposal NaN, STATS(9) = 1, next step H = NaN) and the exhausted budget ends the
