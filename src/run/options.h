@@ -1,5 +1,5 @@
 #pragma once
-// The command line: batchrect [OPTION]... [TASKFILE]
+// What a run is asked for beyond its task file: the options of the command line.
 #include <string>
 
 namespace batchrect {
@@ -12,19 +12,5 @@ struct Options {
   bool has_task = false;    // a TASKFILE argument was given (it may still be blank)
   std::string task;         // the TASKFILE argument as given
 };
-
-enum class Command { Run, Help, Version, UsageError };
-
-struct CommandLine {
-  Command command = Command::Run;
-  Options options;
-  std::string error;  // for UsageError: what was wrong, in one line
-};
-
-CommandLine parse_command_line(int argc, char** argv);
-
-// The text of --help and of --version.
-std::string usage_text();
-std::string version_text();
 
 }  // namespace batchrect

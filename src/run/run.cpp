@@ -9,7 +9,6 @@
 #include "chart/palette.h"
 #include "model/stage_team.h"
 #include "run/clock.h"
-#include "run/check.h"
 #include "run/end_of_calculation.h"
 #include "run/findings.h"
 #include "run/initial_state.h"
@@ -64,7 +63,7 @@ void normal_end(Run& run) {
 }
 
 void run_calculations(Run& run, const Options& options) {
-  if (!options.csv.empty() && !options.check) run.csv.open_replace(options.csv);
+  if (!options.csv.empty()) run.csv.open_replace(options.csv);
   start_up(run, options);
   const StageTeamScope stage_team(run.column, options.threads, run.MTAR);
   for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
@@ -83,10 +82,9 @@ void run_calculations(Run& run, const Options& options) {
 }  // namespace
 
 int run_program(Run& run, const Options& options) {
-  if (options.check) return check_task(options);
   install_signal_handlers();
   run.console.open_console();
-  if (!options.csv.empty() && !options.check && !may_replace_as_table(options.csv)) {
+  if (!options.csv.empty() && !may_replace_as_table(options.csv)) {
     std::fprintf(stderr, "batchrect: --csv '%s': that file exists and is not a run's table; name "
                  "another file or remove it\n", options.csv.c_str());
     return kExitUsage;

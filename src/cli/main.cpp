@@ -2,7 +2,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "run/options.h"
+#include "cli/check.h"
+#include "cli/command_line.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     case batchrect::Command::Run:
       break;
   }
+  if (cl.options.check) return batchrect::check_task(cl.options);
   auto run = std::make_unique<batchrect::Run>();
   return batchrect::run_program(*run, cl.options);
 }

@@ -1,4 +1,4 @@
-#include "run/options.h"
+#include "cli/command_line.h"
 
 #include <cerrno>
 #include <cstdlib>

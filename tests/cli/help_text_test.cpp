@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/options.h"
+#include "cli/command_line.h"
 
 namespace batchrect::testing {
 namespace {
