@@ -25,14 +25,6 @@ namespace batchrect {
 
 namespace {
 
-std::string number(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 // Why an output of this name cannot be made or written, as the end of a message; empty
 // when it can: a file that can be written, or a new one in a folder that exists.
 std::string why_not_writable(const std::string& name) {
@@ -117,7 +109,7 @@ class Checker {
     const std::size_t line = run_.task.statement_line();
     if (first_line_incorrect(run_)) {
       error(line, "error 5: the first line is incorrect (NTAR " + std::to_string(run_.NTAR) + ", LZ " +
-                      number(run_.LZ) + ", NCALC " + std::to_string(run_.NCALC) +
+                      number_text(run_.LZ) + ", NCALC " + std::to_string(run_.NCALC) +
                       "): NTAR and NCALC must be at least 1, LZ at least 0");
       return false;
     }
@@ -146,7 +138,7 @@ class Checker {
     const std::size_t times_line = run_.task.statement_line();
     bool times_ok = true;
     if (times_incorrect(c)) {
-      error(times_line, calc_prefix() + "error 4: the final time TEND " + number(c.TEND) +
+      error(times_line, calc_prefix() + "error 4: the final time TEND " + number_text(c.TEND) +
                             " must be at least 0 and the interval count NSTEP " + std::to_string(c.NSTEP) +
                             " at least 1");
       times_ok = false;
@@ -159,8 +151,8 @@ class Checker {
     const std::size_t flows_line = run_.task.statement_line();
     const bool flows_ok = !reflux_above_vapour(c);
     if (!flows_ok) {
-      error(flows_line, calc_prefix() + "error 3: the reflux FL " + number(c.FL) + " is above the vapour flow QP " +
-                            number(c.QP));
+      error(flows_line, calc_prefix() + "error 3: the reflux FL " + number_text(c.FL) + " is above the vapour flow QP " +
+                            number_text(c.QP));
     }
     derive_drawing(run_);
 
@@ -249,12 +241,12 @@ class Checker {
     out_.warnings(negative_percentages(run_, name, lines, c.FRESH ? 1 : run_.MTAR));
     if (!c.FRESH) out_.problems(state_of_another_column(run_, name));
     if (cube_amount_negative(col.LKUB)) {
-      state_error(1, "error 1: the cube holds " + number(col.LKUB) + " g once the trays are filled");
+      state_error(1, "error 1: the cube holds " + number_text(col.LKUB) + " g once the trays are filled");
     }
-    if (process_time_negative(c.TPROC)) state_error(1, "error 2: the process time " + number(c.TPROC) + " is negative");
+    if (process_time_negative(c.TPROC)) state_error(1, "error 2: the process time " + number_text(c.TPROC) + " is negative");
     if (cube_runs_dry(c, col.LKUB)) {
-      state_error(1, "error 6: the distillate (QP - FL) * TEND = " + number((c.QP - c.FL) * c.TEND) +
-                         " g is not less than the cube's " + number(col.LKUB) + " g");
+      state_error(1, "error 6: the distillate (QP - FL) * TEND = " + number_text((c.QP - c.FL) * c.TEND) +
+                         " g is not less than the cube's " + number_text(col.LKUB) + " g");
     }
     const int stages = c.FRESH ? 1 : run_.MTAR;  // a fresh start's stages all have the charge's composition
     for (int j = 0; j < stages; ++j) {
@@ -263,10 +255,10 @@ class Checker {
       const double off = std::fabs(S / 100.0 - 1.0);
       if (sum_is_off(S)) {
         state_error(lines[j], "error 7: the percentages of stage " + std::to_string(j + 1) + " add up to " +
-                                  number(S) + ", not 100");
+                                  number_text(S) + ", not 100");
       } else if (off >= 0.9 * kSumTolerance) {
         out_.warning({name, lines[j], calc_prefix() + "the percentages of stage " + std::to_string(j + 1) +
-                                          " add up to " + number(S) +
+                                          " add up to " + number_text(S) +
                                           ", within a tenth of the tolerance of error 7: renormalise the state"});
       }
     }

@@ -11,12 +11,6 @@ namespace batchrect {
 
 namespace {
 
-std::string number_text(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
 // The values of a record as the free-form reader separates them (blanks, tabs, commas).
 std::vector<std::string_view> fields_of(std::string_view record) {
   std::vector<std::string_view> out;
@@ -46,9 +40,15 @@ std::size_t leading_numbers(std::string_view record, std::size_t at_most, double
   return n;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
-
 }  // namespace
+
+std::string number_text(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 std::string located(const Finding& f) {
   std::string s;

@@ -20,6 +20,10 @@ struct Finding {
 
 // "task06.txt:4: message", "conc1.txt: message" or "message".
 std::string located(const Finding& f);
+
+// A value and a name as the messages show them: 9 significant digits; in single quotes.
+std::string number_text(double v);
+std::string quoted(std::string_view s);
 // One line each on the run's warning stream (standard error): "warning: " and the located finding.
 void warn_all(const Run& run, const std::vector<Finding>& findings);
 
