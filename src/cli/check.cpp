@@ -26,12 +26,13 @@ namespace batchrect {
 namespace {
 
 // Why an output of this name cannot be made or written, as the end of a message; empty
-// when it can: a file that can be written, or a new one in a folder that exists.
+// when it can: a regular file that can be written, or a new one in a folder that exists.
 std::string why_not_writable(const std::string& name) {
   if (name.empty()) return " is empty";
   struct stat st;
   if (::stat(name.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return " is a folder";
+    if (!S_ISREG(st.st_mode)) return " is not a regular file (a FIFO or a device): name a file";
     if (::access(name.c_str(), W_OK) != 0) return " cannot be written";
     return "";
   }

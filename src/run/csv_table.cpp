@@ -63,6 +63,7 @@ void CsvTable::open_replace(std::string_view name) {
     fd_ = -1;
   }
   if (fd_ < 0) throw IoError(IoProblem::OpenFailure, kCsvUnit, name_);
+  whole_rows_ = 0;
   const std::string header = csv_header() + "\n";
   write_all(header.data(), header.size());
 }
@@ -108,16 +109,22 @@ void CsvTable::end_row(const double* vapour_percent) {
 
 // One system call per row (more only when the kernel takes part of it): the row is in
 // the file, not in a buffer, when the call returns.
+// A write that fails after the kernel took part of the row (a full disk) takes that part
+// back out: the table ends with its last whole row, never with a cut number that would read
+// as another value.
 void CsvTable::write_all(const char* data, std::size_t size) {
+  const std::size_t row = size;
   while (size > 0) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (row != size) (void)::ftruncate(fd_, static_cast<off_t>(whole_rows_));
       throw IoError(IoProblem::WriteError, kCsvUnit, name_);
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  whole_rows_ += row;
 }
 
 }  // namespace batchrect

@@ -44,6 +44,7 @@ class CsvTable {
 
   int fd_ = -1;
   std::string name_;
+  std::size_t whole_rows_ = 0;  // bytes of the header and the rows written whole
   std::size_t length_ = 0;
   char row_[2048] = {};
 };

@@ -154,6 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--csv", "/dev/null"}},
         Checked{"a table in a missing folder", kGood, {"--csv 'nodir/t.csv': the folder 'nodir' does not exist"}, 1,
                 {"--csv", "nodir/t.csv"}},
+        Checked{"a report named as a device, which the run refuses",
+                {{"task06.txt", kHeader + block("conc1.txt o.txt '/dev/zero' c.bmp")}, {"conc1.txt", kCharge}},
+                {"task06.txt:4: calculation 1: REP_FILE '/dev/zero' is not a regular file (a FIFO or a device): name a "
+                 "file"},
+                1},
         Checked{"a report that is the table", {{"task06.txt", kHeader + block("conc1.txt o.txt t.csv c.bmp")}, {"conc1.txt", kCharge}},
                 {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as REP_FILE: 't.csv'"}, 1,
                 kTable},

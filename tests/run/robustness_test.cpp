@@ -23,6 +23,7 @@
 
 #include "process_runner.h"
 #include "row_name.h"
+#include "run/csv_table.h"
 #include "run/run_ending.h"
 #include "run/run_state.h"
 #include "run/work_limit.h"
@@ -372,6 +373,22 @@ TEST(FullDisk, ChartThatCannotBeWrittenLeavesTheOldChartWhole) {
   EXPECT_EQ(f.read("c1.bmp"), "the chart of an earlier run");
   EXPECT_EQ(whole_intervals(f.read("rep.txt")), 4u);
   EXPECT_EQ(f.names(), (std::vector<std::string>{"c1.bmp", "conc1.txt", "rep.txt", "task06.txt"}));
+}
+
+TEST(FullDisk, TableThatCannotBeWrittenEndsWithItsLastWholeRow) {
+  Folder f;
+  f.write("task06.txt", "5 12.0 1 0 T\n20.0 4 T\n50.0 45.0 F\n" + kNames + kComponents);
+  f.write("conc1.txt", kCharge);
+  // Room for the header and a part of the first row, which is written before the report's records.
+  const std::string header = csv_header() + "\n";
+  Watch watch;
+  watch.file_size_limit = header.size() + 100;
+  const Watched w = run_watched(f.path, watch, {"--csv", "t.csv"});
+  EXPECT_EQ(w.exit_status, 1);
+  const std::vector<std::string> records = records_of(w.out);
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back(), "severe: error during write, unit 10, file t.csv");
+  EXPECT_EQ(f.read("t.csv"), header) << "the table ends inside a row";
 }
 
 TEST(FullDisk, ReportThatCannotBeWrittenEndsTheRunAtThatInterval) {
