@@ -25,6 +25,24 @@ std::string csv_header() {
   return header;
 }
 
+namespace {
+
+// Whether the open file is empty or begins with the header row: a table of an earlier run.
+bool holds_nothing_or_a_table(int fd) {
+  const std::string header = csv_header() + "\n";
+  std::string start(header.size(), '\0');
+  std::size_t got = 0;
+  while (got < start.size()) {
+    const ssize_t n = ::pread(fd, &start[got], start.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got == 0 || start == header;
+}
+
+}  // namespace
+
 bool may_replace_as_table(std::string_view name) {
   const std::string path(textio::without_trailing_blanks(name));
   // Opened without waiting; anything but a regular file is left to the open of the table,
@@ -32,21 +50,9 @@ bool may_replace_as_table(std::string_view name) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return true;
-  }
-  const std::string header = csv_header() + "\n";
-  std::string start(header.size(), '\0');
-  std::size_t got = 0;
-  while (got < start.size()) {
-    const ssize_t n = ::read(fd, &start[got], start.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
+  const bool may = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || holds_nothing_or_a_table(fd);
   ::close(fd);
-  return got == 0 || start == header;
+  return may;
 }
 
 CsvTable::~CsvTable() {
@@ -56,9 +62,11 @@ CsvTable::~CsvTable() {
 void CsvTable::open_replace(std::string_view name) {
   close();
   name_ = std::string(textio::without_trailing_blanks(name));
-  // A regular file or none, like every output: emptied only once it is known to be one.
-  fd_ = textio::open_regular_file(name_, O_WRONLY | O_CREAT, 0666);
-  if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
+  // A regular file or none, like every output, and emptied only once the file opened is
+  // known to be an earlier table: a file put under the name since it was looked at (the task
+  // file, by a link) is refused as the table's open failure, not emptied.
+  fd_ = textio::open_regular_file(name_, O_RDWR | O_CREAT, 0666);
+  if (fd_ >= 0 && (!holds_nothing_or_a_table(fd_) || ::ftruncate(fd_, 0) != 0)) {
     ::close(fd_);
     fd_ = -1;
   }

@@ -21,8 +21,9 @@ class CsvTable {
   CsvTable(const CsvTable&) = delete;
   CsvTable& operator=(const CsvTable&) = delete;
 
-  // Creates or empties the file and writes the header row; IoError(OpenFailure), also for
-  // anything but a regular file (a FIFO, a device), which is refused without waiting.
+  // Creates the file or empties an earlier table, and writes the header row; IoError(OpenFailure),
+  // also for any other file and anything but a regular file (a FIFO, a device), which is
+  // refused without waiting.
   void open_replace(std::string_view name);
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }

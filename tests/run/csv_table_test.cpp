@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "process_runner.h"
 #include "run/csv_table.h"
+#include "textio/io_error.h"
 #include "run/record_layouts.h"
 #include "textio/write.h"
 
@@ -227,6 +230,18 @@ TEST(CsvTable, ReplacesOnlyAnEarlierTableAndNamesItsOpenFailure) {
         << name;
     EXPECT_EQ(console.back(), " PROGRAM ERROR 11");
     EXPECT_EQ(rows_of(read_file(on.folder + "/" + name)).size(), static_cast<std::size_t>(rows)) << name;
+  }
+
+  // The open itself keeps the rule, for a file put under the name after the run looked at it.
+  {
+    char pattern[] = "/tmp/batchrect-table-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::ofstream(folder + "/task06.txt", std::ios::binary) << task;
+    CsvTable table;
+    EXPECT_THROW(table.open_replace(folder + "/task06.txt"), textio::IoError);
+    EXPECT_FALSE(table.is_open());
+    EXPECT_EQ(read_file(folder + "/task06.txt"), task);
+    std::filesystem::remove_all(folder);
   }
 
   const RunResult bad = run_in_folder({{"task06.txt", two_calculations("50.0 40.0 T")}, {"conc1.txt", kCharge}},
