@@ -4,9 +4,11 @@
 
 #include "cli/check.h"
 #include "cli/command_line.h"
+#include "cli/standard_streams.h"
 #include "run/run.h"
 
 int main(int argc, char** argv) {
+  batchrect::hold_closed_standard_streams();
   const batchrect::CommandLine cl = batchrect::parse_command_line(argc, argv);
   switch (cl.command) {
     case batchrect::Command::Help:

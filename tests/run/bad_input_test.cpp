@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "process_runner.h"
 #include "row_name.h"
+#include "run/csv_table.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -287,6 +289,47 @@ TEST(Console, ThatCannotBeWrittenEndsTheRunInOrder) {
     const std::string report = read_file(folder + "/rep.txt");
     ASSERT_GE(report.size(), 2u);
     EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+  }
+}
+
+// Started with standard output or error closed, the run never writes the console's records or
+// its diagnostics into a file it opens: the table, opened first, or the report.
+TEST(Console, ClosedStandardStreamsNeverLandInAFile) {
+  struct Row {
+    const char* redirect;
+    int status;
+    const char* err;  // standard error, when it is open
+  };
+  const std::string warning =
+      "warning: task06.txt:4: REP_FILE 'a-report-of-a-long-name.txt' is cut to its first 20 characters: "
+      "'a-report-of-a-long-n'\n";
+  for (const Row& row : {Row{">&-", 1, "severe: error during write, unit 6, file stdout\n"},
+                         Row{"> console.out 2>&-", 0, nullptr}}) {
+    SCOPED_TRACE(row.redirect);
+    const ScratchFolder scratch("batchrect-streams");
+    const std::string& folder = scratch.path();
+    // A report name that is cut: a warning on standard error.
+    std::ofstream(folder + "/task06.txt") << "5 12.0 1 0 T\n20.0 4 T\n50.0 45.0 F\n"
+                                          << "conc1.txt o1.txt a-report-of-a-long-name.txt c1.bmp\n" << kComponents;
+    std::ofstream(folder + "/conc1.txt") << kCharge;
+    const std::string err = row.err != nullptr ? " 2> console.err" : "";
+    const std::string command =
+        "cd '" + folder + "' && '" BATCHRECT_EXE "' --csv t.csv " + row.redirect + err;
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status);
+    if (row.err != nullptr) {
+      EXPECT_EQ(read_file(folder + "/console.err"), warning + row.err);
+    }
+    // Every line of the table is its header or a row of numbers; the report has no stray line.
+    std::istringstream table(read_file(folder + "/t.csv"));
+    std::string line;
+    ASSERT_TRUE(std::getline(table, line));
+    EXPECT_EQ(line, csv_header());
+    while (std::getline(table, line)) EXPECT_TRUE(line.rfind("1,", 0) == 0) << line;
+    const std::string report = read_file(folder + "/a-report-of-a-long-n");
+    EXPECT_EQ(report.find("warning"), std::string::npos);
+    EXPECT_EQ(report.find("TEN-COMPONENT MIXTURE"), std::string::npos);
   }
 }
 

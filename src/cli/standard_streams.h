@@ -1,0 +1,10 @@
+#pragma once
+// A program started with standard input, output or error closed would give that number to
+// the first file it opens: the console's records or the diagnostics would then be written
+// into the table or the report. Each closed one is held by /dev/null, opened for reading
+// only, so that writing to it still fails as writing to a closed stream does.
+namespace batchrect {
+
+void hold_closed_standard_streams();
+
+}  // namespace batchrect
