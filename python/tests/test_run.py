@@ -8,7 +8,7 @@ import pytest
 
 import batchrect
 from conftest import SOURCE
-from fortran_fields import e_field, f_field
+from record_fields import e_field, f_field
 
 RECORD = re.compile(r"^ +(-?\d+\.\d{2}) +(-?\d+\.\d{4}) +(-?\d+\.\d{4}) +(-?\d+\.\d{2}) +(\d+)$")
 
