@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -275,11 +276,15 @@ class Checker {
 }  // namespace
 
 int check_task(const Options& options) {
+  // A reader that goes away (`batchrect --check | head -1`) makes the lines fail to be
+  // written, as a full device does, instead of ending the check without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   auto run = std::make_unique<Run>();
   Report report;
   Checker(*run, report).check(options);
-  const bool flushed = std::fflush(stdout) == 0;
-  return report.problem_count() == 0 && flushed ? kExitNormal : kExitError;
+  const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+  if (!written) std::fputs("severe: error during write, unit 6, file stdout\n", stderr);
+  return report.problem_count() == 0 && written ? kExitNormal : kExitError;
 }
 
 }  // namespace batchrect

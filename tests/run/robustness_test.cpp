@@ -129,6 +129,25 @@ TEST(ClosedConsoleReader, EndsLikeAConsoleThatCannotBeWritten) {
   EXPECT_FALSE(f.has("c1.bmp"));
 }
 
+// The same for --check, whose lines a reader stops reading after the first, or that go to a
+// full device: status 1 and the message, never a silent end by SIGPIPE or a silent status.
+TEST(ClosedConsoleReader, OfTheCheckEndsLikeAConsoleThatCannotBeWritten) {
+  Folder f;
+  // 2000 calculations from charges that do not exist: a line each, far more than a pipe holds.
+  std::string task = "5 12.0 2000 0 T\n";
+  for (int i = 0; i < 2000; ++i) {
+    task += "20.0 4 T\n50.0 45.0 F\nnone" + std::to_string(i) + ".txt o.txt rep.txt c1.bmp\n" + kComponents;
+  }
+  f.write("task06.txt", task);
+  Watch watch;
+  watch.close_console_after_first_line = true;
+  const Watched w = run_watched(f.path, watch, {"--check"});
+  ASSERT_FALSE(w.timed_out);
+  EXPECT_TRUE(w.exited) << "ended by signal " << w.signal;
+  EXPECT_EQ(w.exit_status, 1);
+  EXPECT_EQ(w.err, "severe: error during write, unit 6, file stdout\n");
+}
+
 struct StopSignal {
   const char* what;
   int signal;
