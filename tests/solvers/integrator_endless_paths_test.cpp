@@ -250,17 +250,19 @@ TEST(IntegratorNaNStep, FirstStepUnderTheSignTestEndsAsASignChange) {
   EXPECT_EQ(t.stats(9), 1.0);
 }
 
-TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
-  // A continuation from 1 to 2 with the step 0.25 returned by a first call over [0, 1] of
-  // the zero slope; the slope then jumps to 1.7e308. The step from 1 has a NaN factor, is
-  // rejected, and the next step (no smaller than H/2 unless the proposal is larger, the
-  // proposal NaN) is NaN: it would be rejected for ever. The call ends at the last accepted
-  // point, X = 1 with Y = 3, after one attempt and one rejection.
-  Integrator t(1, 8);
+// A first call over [0, 1] of the zero slope with Y = 3 and HMAX 0.25 under the error
+// control given, which returns the step 0.25; then the slope jumps to 1.7e308 and the call
+// continues to 2. Keeps the first call's rejections and the continuation's evaluations.
+struct OverflowingContinuation {
+  double rejections = 0.0;
+  std::size_t calls = 0;
+};
+
+void continue_into_overflow(Integrator& t, int error_control, OverflowingContinuation& c) {
   t.Y[0] = 3.0;
   t.XFIN = 1.0;
   t.ctrl(1) = 1;
-  t.ctrl(2) = 4;
+  t.ctrl(2) = error_control;
   t.ctrl(4) = 0.25;  // HMAX
   t.w(1, 7) = 1.0;
   bool overflow = false;
@@ -273,16 +275,28 @@ TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
   ASSERT_EQ(t.ctrl(1), 2.0);
   ASSERT_EQ(t.X, 1.0);
   ASSERT_EQ(t.ctrl(6), 0.25);
-  const double rejections = t.stats(9);
+  c.rejections = t.stats(9);
   overflow = true;
   t.XFIN = 2.0;
   p.at.clear();
   ASSERT_NO_THROW(t.run(p));
+  c.calls = p.calls();
+}
+
+TEST(IntegratorNaNStep, AfterARejectionEndsAsTheSmallStepFailure) {
+  // A continuation from 1 to 2 with the step 0.25 returned by a first call over [0, 1] of
+  // the zero slope; the slope then jumps to 1.7e308. The step from 1 has a NaN factor, is
+  // rejected, and the next step (no smaller than H/2 unless the proposal is larger, the
+  // proposal NaN) is NaN: it would be rejected for ever. The call ends at the last accepted
+  // point, X = 1 with Y = 3, after one attempt and one rejection.
+  Integrator t(1, 8);
+  OverflowingContinuation c;
+  ASSERT_NO_FATAL_FAILURE(continue_into_overflow(t, 4, c));
   EXPECT_EQ(t.ctrl(1), 2.0) << "the mode the call was made with";
   EXPECT_EQ(t.X, 1.0);
   EXPECT_EQ(t.Y[0], 3.0);
-  EXPECT_EQ(p.calls(), 4u);
-  EXPECT_EQ(t.stats(9), rejections + 1.0);
+  EXPECT_EQ(c.calls, 4u);
+  EXPECT_EQ(t.stats(9), c.rejections + 1.0);
   EXPECT_EQ(t.stats(12), 1.0) << "the rejected step started where the call began";
 }
 
@@ -291,33 +305,14 @@ TEST(IntegratorNaNStep, AfterARejectionUnderTheSignTestEndsAsASignChange) {
   // the rejection (Y back to 3) the NaN step is taken, and its NaN result fails the sign test
   // against 3. X stays 1, Y is the step's result; 4 + 4 evaluations.
   Integrator t(1, 9);
-  t.Y[0] = 3.0;
-  t.XFIN = 1.0;
-  t.ctrl(1) = 1;
-  t.ctrl(2) = 3;
-  t.ctrl(4) = 0.25;  // HMAX
-  t.w(1, 7) = 1.0;
-  bool overflow = false;
-  Problem p([&](double x, const double* y, double* f) {
-    if (overflow) return overflowing(x, y, f);
-    zero_slope(x, y, f);
-  });
-  p.limit = 1000;
-  t.run(p);
-  ASSERT_EQ(t.ctrl(1), 2.0);
-  ASSERT_EQ(t.X, 1.0);
-  ASSERT_EQ(t.ctrl(6), 0.25);
-  const double rejections = t.stats(9);
-  overflow = true;
-  t.XFIN = 2.0;
-  p.at.clear();
-  ASSERT_NO_THROW(t.run(p));
+  OverflowingContinuation c;
+  ASSERT_NO_FATAL_FAILURE(continue_into_overflow(t, 3, c));
   EXPECT_EQ(t.ctrl(1), 2.0);
   EXPECT_EQ(t.X, 1.0);
   EXPECT_TRUE(std::isnan(t.Y[0]));
   EXPECT_EQ(t.w(1, 2), 3.0);
-  EXPECT_EQ(p.calls(), 8u);
-  EXPECT_EQ(t.stats(9), rejections + 1.0);
+  EXPECT_EQ(c.calls, 8u);
+  EXPECT_EQ(t.stats(9), c.rejections + 1.0);
 }
 
 TEST(IntegratorZeroStep, QuickReentryWithoutStepBoundsEndsAsTheSmallStepFailure) {
