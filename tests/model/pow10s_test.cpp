@@ -12,17 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "bits.h"
 #include "model/pow10s.h"
 #include "model/pow10s_avx2.h"
 
 namespace batchrect {
 namespace {
 
-std::uint64_t bits_of(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
+using testing::bits_of;
 
 float float_of(std::uint32_t u) {
   float f;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bits.h"
 #include "model/components.h"
 #include "model/pow10s_avx2.h"
 #include "model/vapour_pressure.h"
@@ -13,11 +14,7 @@
 namespace batchrect {
 namespace {
 
-std::uint64_t bits_of(double x) {
-  std::uint64_t u;
-  std::memcpy(&u, &x, sizeof u);
-  return u;
-}
+using testing::bits_of;
 
 // 10^e_i(T) one operation after another in the order of the model.
 double pressure_by_hand(int i, double T) {
