@@ -52,7 +52,9 @@ TEST_P(RefusedOutputs, StopWithErrorElevenAndWriteNothing) {
   for (const char* output : {"o.txt", "rep.txt", "c.bmp"}) {
     bool given = false;
     for (const auto& f : files) given = given || f.first == output;
-    if (!given) EXPECT_FALSE(exists(r.folder + "/" + output)) << output;
+    if (!given) {
+      EXPECT_FALSE(exists(r.folder + "/" + output)) << output;
+    }
   }
 }
 
