@@ -22,15 +22,16 @@ except ImportError as _e:  # another interpreter than the distribution's, say
 
 from .cuts import Cut, end_when, plan_cuts
 from .concentration import Charge, State, read_charge, read_state
-from .freeform import FreeFormError
+from .errors import (ConditionNotMet, Error, FreeFormError, RunError, RunTimeout,
+                     TaskError)
 from .plotting import component_label, plot
 from .result import Result, Series, read_table
-from .runner import RunError, check, find_program, run
+from .runner import check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
 # The function: the module itself stays importable as batchrect.study (sys.modules).
 from .study import study
 
-__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "Cut", "FreeFormError",
-           "Result", "RunError", "Series", "State", "Task", "check", "component_label", "end_when",
-           "find_program", "plan_cuts", "plot", "read_charge", "read_state", "read_table",
-           "read_task", "run", "study"]
+__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "ConditionNotMet", "Cut",
+           "Error", "FreeFormError", "Result", "RunError", "RunTimeout", "Series", "State", "Task",
+           "TaskError", "check", "component_label", "end_when", "find_program", "plan_cuts",
+           "plot", "read_charge", "read_state", "read_table", "read_task", "run", "study"]

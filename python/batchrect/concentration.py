@@ -7,6 +7,7 @@ from pathlib import Path
 
 import numpy as np
 
+from .errors import TaskError
 from .freeform import FreeFormReader, REAL4, REAL8
 
 __all__ = ["Charge", "State", "read_charge", "read_state"]
@@ -18,8 +19,8 @@ _TOLERANCE = 1.0e-5
 def _percent_array(values) -> np.ndarray:
     a = np.asarray(values, dtype=float)
     if a.shape != (_COMPONENTS,):
-        raise ValueError(f"percentages: {a.shape[0] if a.ndim == 1 else a.shape} values; "
-                         f"one for each of the {_COMPONENTS} components")
+        raise TaskError("percentages", f"{a.shape[0] if a.ndim == 1 else a.shape} values; "
+                        f"one for each of the {_COMPONENTS} components")
     return a
 
 
@@ -38,14 +39,14 @@ class Charge:
                 and np.array_equal(self.percentages, other.percentages))
 
     def validate(self, where: str = "charge") -> None:
-        """Raises ``ValueError`` unless the percentages add up to 100 as the program demands."""
+        """Raises ``TaskError`` unless the percentages add up to 100 as the program demands."""
         if not np.isfinite(self.amount) or self.amount < 0:
-            raise ValueError(f"{where}: amount {self.amount!r} g; 0 or more")
+            raise TaskError(where, f"amount {self.amount!r} g; 0 or more")
         # added in order, as the program does
         total = float(sum(float(x) for x in self.percentages))
         if not abs(total / 100.0 - 1.0) < _TOLERANCE:
-            raise ValueError(f"{where}: the percentages add up to {total!r}, not 100 "
-                             f"(within {100 * _TOLERANCE:g})")
+            raise TaskError(where, f"the percentages add up to {total!r}, not 100 "
+                            f"(within {100 * _TOLERANCE:g})")
 
     def text(self) -> str:
         """The file's text: the amount on one line, the ten percentages on the next."""

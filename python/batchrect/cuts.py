@@ -16,6 +16,7 @@ import shutil
 
 import numpy as np
 
+from .errors import ConditionNotMet
 from .result import Result
 from .runner import run
 from .task import Calculation, Task, TASK_FILE_NAME
@@ -23,10 +24,6 @@ from .task import Calculation, Task, TASK_FILE_NAME
 __all__ = ["Condition", "ConditionNotMet", "top_temperature_reaches", "receiver_amount_reaches",
            "receiver_below", "receiver_above", "vapour_below", "vapour_above", "end_when",
            "Cut", "Plan", "PlannedCut", "plan_cuts"]
-
-
-class ConditionNotMet(ValueError):
-    """The condition does not become true within the calculation's final time."""
 
 
 class Condition:

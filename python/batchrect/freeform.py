@@ -12,6 +12,8 @@ from __future__ import annotations
 from dataclasses import dataclass
 import re
 
+from .errors import FreeFormError
+
 __all__ = ["FreeFormError", "FreeFormReader", "INT1", "INT2", "INT4", "REAL4", "REAL8",
            "LOGICAL", "TEXT20"]
 
@@ -26,19 +28,6 @@ _INTEGER = re.compile(r"[+-]?\d+")
 # before a signed exponent, as wide exponent fields print it (0.12345678-100).
 _REAL = re.compile(r"([+-]?(?:\d+\.?\d*|\.\d+))(?:[EeDd]([+-]?\d+)|([+-]\d+))?")
 _REAL4_MAX = 3.4028234663852886e38
-
-
-class FreeFormError(ValueError):
-    """A value the program could not read: the file, its line and what is wrong."""
-
-    def __init__(self, file: str, line: int, problem: str):
-        super().__init__(f"{file}, line {line}: {problem}")
-        self.file = file
-        self.line = line
-        self.problem = problem
-
-    def __reduce__(self):
-        return (FreeFormError, (self.file, self.line, self.problem))
 
 
 @dataclass

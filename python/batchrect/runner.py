@@ -9,46 +9,13 @@ import shutil
 import subprocess
 import tempfile
 
+from .errors import RunError
 from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
 from .task import TASK_FILE_NAME, Task, read_task
 
 __all__ = ["run", "check", "RunError", "find_program"]
 
 _PACKAGE = Path(__file__).resolve().parent
-
-
-class RunError(RuntimeError):
-    """The program ended with an error.
-
-    ``message`` is the console's message (its records from the error on, the stop text
-    last), ``location`` the located reading error the program gave on standard error
-    (empty when it gave none), ``status`` the exit status; ``console`` and ``stderr`` hold
-    everything, ``folder`` the run's folder when it was kept, and ``result`` the rows of
-    what was computed before the error.
-    """
-
-    def __init__(self, message: str, status: int, console: str = "", stderr: str = "",
-                 location: str = "", folder: Path | None = None, result: Result | None = None):
-        text = " / ".join(message.splitlines()) or "the program ended without a message"
-        if location:
-            text += f" ({location})"
-        super().__init__(f"{text} [exit status {status}]")
-        self.message = message
-        self.status = status
-        self.console = console
-        self.stderr = stderr
-        self.location = location
-        self.folder = folder
-        self.result = result
-
-    @property
-    def warnings(self) -> list[str]:
-        """The program's warnings on standard error (``warning: ...`` lines)."""
-        return warnings_of(self.stderr)
-
-    def __reduce__(self):  # to come back from a worker process or another machine
-        return (RunError, (self.message, self.status, self.console, self.stderr, self.location,
-                           self.folder, self.result))
 
 
 def find_program(program=None) -> str:

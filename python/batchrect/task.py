@@ -10,6 +10,7 @@ import re
 import struct
 
 from .concentration import Charge, read_charge
+from .errors import TaskError
 from .freeform import FreeFormReader, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
 
 __all__ = ["ComponentChart", "Calculation", "Task", "read_task", "TASK_FILE_NAME",
@@ -147,14 +148,14 @@ class Task:
     # -- validation ------------------------------------------------------------------------
 
     def validate(self, check_files: bool = True) -> None:
-        """Checks the task by the program's rules; raises ``ValueError`` naming the field.
+        """Checks the task by the program's rules; raises ``TaskError`` naming the field.
 
         With ``check_files``, the charges are read as well (from ``inputs`` or ``folder``)
         to check their percentages, that the trays do not take more than the charge and
         that no calculation draws more than its cube holds.
         """
         def fail(where: str, problem: str):
-            raise ValueError(f"{where}: {problem}")
+            raise TaskError(where, problem)
 
         if not isinstance(self.stages, int) or not 2 <= self.stages <= MAX_STAGES - 1:
             fail("stages", f"{self.stages!r}: the column needs the cube and "
@@ -220,24 +221,24 @@ class Task:
             if c.fresh_start:
                 charge = self.charge(c.conc_in)
                 if charge is None:
-                    raise ValueError(f"{where}.conc_in: no charge '{c.conc_in}' in task.inputs or "
-                                     f"{self.folder or 'the task folder'}")
+                    raise TaskError(f"{where}.conc_in", f"no charge '{c.conc_in}' in task.inputs "
+                                    f"or {self.folder or 'the task folder'}")
                 charge.validate(f"charge '{c.conc_in}'")
                 cube = charge.amount - (self.model_stages - 2) * self.hold_up
                 if cube < 0:
-                    raise ValueError(f"{where}.conc_in: the {self.trays} trays of "
-                                     f"{self.hold_up} g take more than the charge of "
-                                     f"{charge.amount} g")
+                    raise TaskError(f"{where}.conc_in", f"the {self.trays} trays of "
+                                    f"{self.hold_up} g take more than the charge of "
+                                    f"{charge.amount} g")
             elif c.conc_in in saved:
                 cube = saved[c.conc_in]
             else:
                 cube = None  # a state from elsewhere: the program checks it
             if cube is not None:
                 if not c.distillate_rate * c.final_time < cube:
-                    raise ValueError(f"{where}.final_time: {c.distillate_rate:g} g/min for "
-                                     f"{c.final_time:g} min draws "
-                                     f"{c.distillate_rate * c.final_time:g} g, not less than "
-                                     f"the {cube:g} g in the cube")
+                    raise TaskError(f"{where}.final_time", f"{c.distillate_rate:g} g/min for "
+                                    f"{c.final_time:g} min draws "
+                                    f"{c.distillate_rate * c.final_time:g} g, not less than "
+                                    f"the {cube:g} g in the cube")
                 saved[c.conc_out] = _single(cube - c.distillate_rate * c.final_time)
 
     def charge(self, name: str) -> Charge | None:
@@ -261,7 +262,7 @@ class Task:
 
 def _finite(where: str, x) -> None:
     if not isinstance(x, (int, float)) or isinstance(x, bool) or not math.isfinite(x):
-        raise ValueError(f"{where}: {x!r} is not a finite number")
+        raise TaskError(where, f"{x!r} is not a finite number")
 
 
 def _real(x: float) -> str:

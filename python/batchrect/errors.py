@@ -1,0 +1,118 @@
+"""What the package raises for a user's mistake or a failed run: one family, ``Error``.
+
+``except batchrect.Error`` catches every one of them and nothing else: a programming error
+(a ``TypeError`` from a caller's own code, say) is never dressed up as one.
+
+- ``TaskError``: a field of a task that cannot be written, or that the program's check
+  refuses; names the field (``calculations[0].reflux_flow``).
+- ``FreeFormError``: a file that cannot be read as the program reads it; names the file,
+  line, column and the variable being read.
+- ``RunError``: the program ended with an error, or without its normal end records;
+  holds the status, the console's message, the located error and the rows computed.
+- ``RunTimeout``: a ``RunError`` for a run stopped because it took too long.
+- ``ConditionNotMet``: a condition that does not become true within a calculation.
+
+Every one of them can be pickled, so a run on a worker process or another machine gives the
+same error back.
+"""
+
+from __future__ import annotations
+
+from pathlib import Path
+
+__all__ = ["Error", "TaskError", "FreeFormError", "RunError", "RunTimeout", "ConditionNotMet"]
+
+
+class Error(Exception):
+    """The base of everything the package raises for a user's mistake or a failed run."""
+
+    def __reduce__(self):
+        # The constructor's own arguments, so that the copy a worker sends back is whole.
+        return (type(self), self._arguments)
+
+
+class TaskError(Error, ValueError):
+    """A task field that cannot be written, or that the program's check refuses.
+
+    ``field`` is the Python field (``calculations[0].reflux_flow``; empty when the problem
+    belongs to no one field), ``problem`` what is wrong. When the program's check found
+    it, ``problems`` holds every record of that check, ``number``
+    the program's error number and ``variable`` the task file's name of the value.
+    """
+
+    def __init__(self, field: str, problem: str, problems=(), number: int | None = None,
+                 variable: str = ""):
+        super().__init__(f"{field}: {problem}" if field else problem)
+        self._arguments = (field, problem, tuple(problems), number, variable)
+        self.field = field
+        self.problem = problem
+        self.problems = list(problems)
+        self.number = number
+        self.variable = variable
+
+
+class FreeFormError(Error, ValueError):
+    """A value the program could not read: the file, its line and column, the variable
+    being read (its name in the file's layout, when known) and what is wrong."""
+
+    def __init__(self, file: str, line: int, problem: str, column: int | None = None,
+                 variable: str = ""):
+        where = f"{file}, line {line}" + (f", column {column}" if column else "")
+        super().__init__(f"{where}: {variable + ': ' if variable else ''}{problem}")
+        self._arguments = (file, line, problem, column, variable)
+        self.file = file
+        self.line = line
+        self.problem = problem
+        self.column = column
+        self.variable = variable
+
+
+class RunError(Error, RuntimeError):
+    """The program ended with an error, or ended without the records of a normal end.
+
+    ``message`` is the console's message (its records from the error on, the stop text
+    last), ``location`` the located reading error the program gave on standard error
+    (empty when it gave none), ``status`` the exit status; ``console`` and ``stderr`` hold
+    everything, ``folder`` the run's folder when it was kept, and ``result`` the rows of
+    what was computed before the error.
+    """
+
+    def __init__(self, message: str, status: int, console: str = "", stderr: str = "",
+                 location: str = "", folder: Path | None = None, result=None):
+        text = " / ".join(message.splitlines()) or "the program ended without a message"
+        if location:
+            text += f" ({location})"
+        super().__init__(f"{text} [exit status {status}]")
+        self._arguments = (message, status, console, stderr, location, folder, result)
+        self.message = message
+        self.status = status
+        self.console = console
+        self.stderr = stderr
+        self.location = location
+        self.folder = folder
+        self.result = result
+
+    @property
+    def warnings(self) -> list[str]:
+        """The program's warnings on standard error (``warning: ...`` lines)."""
+        return [line for line in self.stderr.splitlines() if line.startswith("warning:")]
+
+
+class RunTimeout(RunError):
+    """A run stopped after ``timeout`` seconds: asked to stop (SIGTERM), and killed only
+    when it did not within the grace period. ``status`` is the status it ended with."""
+
+    def __init__(self, message: str, status: int, console: str = "", stderr: str = "",
+                 location: str = "", folder: Path | None = None, result=None,
+                 timeout: float = 0.0):
+        super().__init__(message, status, console, stderr, location, folder, result)
+        self._arguments += (timeout,)
+        self.timeout = timeout
+
+
+class ConditionNotMet(Error, ValueError):
+    """The condition does not become true within the calculation's final time."""
+
+    def __init__(self, message: str):
+        super().__init__(message)
+        self._arguments = (message,)
