@@ -132,7 +132,8 @@ class Result:
         return self.final_states[-1]
 
     def to_pandas(self):
-        """The run's table as a ``pandas.DataFrame`` (pandas must be installed)."""
+        """The run's table as a ``pandas.DataFrame`` (pandas must be installed); the column
+        ``cut`` holds each calculation's name ("" when it has none or the task is unknown)."""
         try:
             import pandas as pd
         except ImportError as e:  # pandas is optional
@@ -144,7 +145,10 @@ class Result:
                        s.cube[k], s.receiver[k], s.top_temperature[k], *s.cube_percent[k],
                        *s.receiver_percent[k], *s.vapour_percent[k]]
                 records.append(row)
-        return pd.DataFrame.from_records(records, columns=TABLE_COLUMNS)
+        frame = pd.DataFrame.from_records(records, columns=TABLE_COLUMNS)
+        names = {n: c.name for n, c in enumerate(getattr(self.task, "calculations", []), 1)}
+        frame.insert(1, "cut", [names.get(n, "") for n in frame["calculation"]])
+        return frame
 
     @classmethod
     def from_folder(cls, folder, table=None) -> "Result":

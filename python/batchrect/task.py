@@ -25,6 +25,9 @@ TASK_FILE_NAME = "task06.txt"
 # Distillate is drawn (and charted) from 0.02 g/min, compared in single precision.
 _SINGLE_DRAW = 0.019999999552965164  # 0.02 rounded to single precision
 _BARE_NAME = re.compile(r"[^ \t,/'\"]+")
+# A calculation's name follows the values of its block's first line; the program skips the
+# rest of a line once a step has its values.
+_NAME_COMMENT = "   # name: "
 
 
 def _single(x: float) -> float:
@@ -63,6 +66,9 @@ class Calculation:
     fresh_start: bool = True           #: True: start from a charge; False: continue from a state
     empty_receiver: bool = False       #: a continuation only: start with an empty receiver
     components: list[ComponentChart] = field(default_factory=_default_components)
+    #: what the calculation is in the batch ("start-up", "heads", "heart", ...): kept in a
+    #: comment of the task file, which the program skips
+    name: str = ""
 
     @property
     def distillate_rate(self) -> float:
@@ -125,7 +131,8 @@ class Task:
         lines = [f"{self.stages} {_real(self.hold_up)} {len(self.calculations)} {self.mode} "
                  f"{_logical(self.new_chart)}"]
         for c in self.calculations:
-            lines.append(f"{_real(c.final_time)} {c.intervals} {_logical(c.fresh_start)}")
+            lines.append(f"{_real(c.final_time)} {c.intervals} {_logical(c.fresh_start)}"
+                         + (f"{_NAME_COMMENT}{c.name}" if c.name else ""))
             lines.append(f"{_real(c.vapour_flow)} {_real(c.reflux_flow)} "
                          f"{_logical(c.empty_receiver)}")
             lines.append(" ".join(_name(n) for n in (c.conc_in, c.conc_out, c.report, c.chart)))
@@ -199,6 +206,10 @@ class Task:
                     fail(f"{where}.{attr}", f"'{name}': no leading or trailing blanks")
                 if "'" in name and '"' in name:
                     fail(f"{where}.{attr}", f"'{name}' holds both kinds of quotes")
+            if not isinstance(c.name, str) or c.name != c.name.strip() or "\n" in c.name \
+                    or "\r" in c.name:
+                fail(f"{where}.name", f"{c.name!r}: one line of text, no leading or trailing "
+                                      "blanks")
             if len(c.components) != COMPONENTS:
                 fail(f"{where}.components", f"{len(c.components)} entries; one for each of the "
                                             f"{COMPONENTS} components")
@@ -281,6 +292,12 @@ def _name(name: str) -> str:
     return quote + name + quote
 
 
+def _name_in(line: str) -> str:
+    """The calculation's name in the comment of its block's first line ("" when none)."""
+    marker = _NAME_COMMENT.strip()
+    return line.split(marker, 1)[1].strip() if marker in line else ""
+
+
 def read_task(path) -> Task:
     """Reads a task file (or the ``task06.txt`` of a folder) as the program does.
 
@@ -290,7 +307,9 @@ def read_task(path) -> Task:
     path = Path(path)
     if path.is_dir():
         path = path / TASK_FILE_NAME
-    reader = FreeFormReader(path.read_text(errors="replace"), str(path))
+    text = path.read_text(errors="replace")
+    reader = FreeFormReader(text, str(path))
+    lines = text.replace("\r\n", "\n").split("\n")
     stages, hold_up, ncalc, mode, new_chart = reader.read([INT4, REAL8, INT2, INT1, LOGICAL],
                                                           [0, 0.0, 0, 0, True])
     task = Task(stages=stages, hold_up=hold_up, calculations=[], mode=mode, new_chart=new_chart,
@@ -299,6 +318,7 @@ def read_task(path) -> Task:
     last = [0.0, 0, True, 0.0, 0.0, False, "", "", "", "", [ComponentChart(0.0, 255)] * COMPONENTS]
     for _ in range(max(ncalc, 0)):
         final_time, intervals, fresh = reader.read([REAL8, INT4, LOGICAL], last[0:3])
+        name = _name_in(lines[reader.line - 1])
         vapour, reflux, empty = reader.read([REAL8, REAL8, LOGICAL], last[3:6])
         names = [n.rstrip(" ") for n in reader.read([TEXT20] * 4, last[6:10])]
         components = []
@@ -309,5 +329,5 @@ def read_task(path) -> Task:
         task.calculations.append(Calculation(
             final_time=final_time, intervals=intervals, fresh_start=fresh, vapour_flow=vapour,
             reflux_flow=reflux, empty_receiver=empty, conc_in=names[0], conc_out=names[1],
-            report=names[2], chart=names[3], components=components))
+            report=names[2], chart=names[3], components=components, name=name))
     return task

@@ -63,7 +63,8 @@ def test_to_pandas_holds_every_row(default_run):
     pandas = pytest.importorskip("pandas")
     df = default_run.to_pandas()
     assert isinstance(df, pandas.DataFrame)
-    assert list(df.columns) == batchrect.result.TABLE_COLUMNS
+    assert list(df.columns.drop("cut")) == batchrect.result.TABLE_COLUMNS
+    assert list(df["cut"].unique()) == [""]  # the default task names no calculation
     assert len(df) == 61 and list(df["kind"].unique()) == ["interval", "final"]
     assert df["receiver_3"].iloc[-1] == default_run[1].receiver_percent[-1, 2]
 

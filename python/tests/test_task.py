@@ -143,6 +143,26 @@ def test_names_that_need_quotes_are_written_with_them(tmp_path):
     assert again.calculations[0].chart == "it's.bmp"
 
 
+def test_calculation_names_live_in_a_comment_the_program_skips(program, tmp_path):
+    task = batchrect.read_task(SOURCE / "examples" / "multi-cut")
+    names = ["start-up, 'heads'", "heart / main", ""]
+    for c, name in zip(task.calculations, names):
+        c.name = name
+    folders = {}
+    for label, t in (("named", task), ("plain", batchrect.read_task(task.folder))):
+        folders[label] = tmp_path / label
+        folders[label].mkdir()
+        (folders[label] / "charge.txt").write_bytes((task.folder / "charge.txt").read_bytes())
+        t.write(folders[label])
+        subprocess.run([program], cwd=folders[label], check=True, capture_output=True)
+    assert [c.name for c in batchrect.read_task(folders["named"]).calculations] == names
+    for f in ("cut1.txt", "cut2.txt", "cut3.txt", "report.txt", "batch.bmp"):
+        assert (folders["named"] / f).read_bytes() == (folders["plain"] / f).read_bytes(), f
+    task.calculations[0].name = "two\nlines"
+    with pytest.raises(ValueError, match=re.escape("calculations[0] (calculation 1).name")):
+        task.validate()
+
+
 def test_version_is_the_projects():
     cmake = (SOURCE / "CMakeLists.txt").read_text()
     version = re.search(r"project\(batchrect VERSION ([\d.]+)", cmake).group(1)
