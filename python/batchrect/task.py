@@ -193,6 +193,8 @@ class Task:
             if not c.reflux_flow <= c.vapour_flow:
                 fail(f"{where}.reflux_flow", f"{c.reflux_flow!r} g/min is above the vapour flow "
                                              f"{c.vapour_flow!r} g/min")
+            elif not c.reflux_flow >= 0:
+                fail(f"{where}.reflux_flow", f"{c.reflux_flow!r} g/min: a flow is 0 or more")
             if c.draws_distillate() or self.mode >= 100:
                 points += c.intervals
             for attr in ("conc_in", "conc_out", "report", "chart"):

@@ -103,6 +103,7 @@ def change(task, field, value):
     ("calculations.0.intervals", 0, "intervals"),
     ("calculations.0.intervals", 2501, "intervals"),
     ("calculations.0.reflux_flow", 50.5, "reflux_flow"),
+    ("calculations.0.reflux_flow", -10.0, "reflux_flow"),
     ("calculations.0.conc_out", "a" * 21, "conc_out"),
     ("calculations.0.report", "", "report"),
     ("calculations.0.components.2.colour", 256, "components[2].colour"),

@@ -151,10 +151,15 @@ class Checker {
 
     read_flows(run_);
     const std::size_t flows_line = run_.task.statement_line();
-    const bool flows_ok = !reflux_above_vapour(c);
-    if (!flows_ok) {
+    bool flows_ok = true;
+    if (reflux_above_vapour(c)) {
       error(flows_line, calc_prefix() + "error 3: the reflux FL " + number_text(c.FL) + " is above the vapour flow QP " +
                             number_text(c.QP));
+      flows_ok = false;
+    } else if (flows_impossible(c)) {
+      error(flows_line, calc_prefix() + "error 12: the vapour flow QP " + number_text(c.QP) + " and the reflux FL " +
+                            number_text(c.FL) + " must not be negative");
+      flows_ok = false;
     }
     derive_drawing(run_);
 

@@ -47,6 +47,8 @@ constexpr ErrorEntry kErrors[] = {
     {RunError::StateNotANumber, " THE COLUMN EQUATIONS BROKE DOWN AT TIME ",
      " THE COLUMN EQUATIONS BROKE DOWN AT TIME ", nullptr, " PROGRAM ERROR 10"},
     {RunError::OneFileTwoUses, " ONE FILE IS NAMED AS ", nullptr, nullptr, " PROGRAM ERROR 11"},
+    {RunError::NegativeFlow, " NEGATIVE FLOW VAPOR,PHLEGM ", nullptr, nullptr,
+     " PROGRAM ERROR 12"},
 };
 
 const ErrorEntry& entry_of(RunError error) {

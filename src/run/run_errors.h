@@ -23,6 +23,7 @@ enum class RunError {
   TooMuchWork,       // 10: the integration needs more steps than a calculation may take
   StateNotANumber,   // 10: the state or its equilibrium is not finite, or the integrator stalled
   OneFileTwoUses,    // 11: an output would replace the task file, the input or another output
+  NegativeFlow,      // 12: a vapour or reflux flow below zero (or not a finite number)
 };
 
 // Writes the error's console record (and its report record, where it has one,

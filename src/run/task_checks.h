@@ -22,6 +22,11 @@ inline bool chart_over_capacity(const Run& run) {
 }
 // Error 3: reflux above vapour.
 inline bool reflux_above_vapour(const Calculation& c) { return !(c.FL <= c.QP); }
+// Error 12: a flow no column has, a negative or non-finite vapour or reflux flow. Tested
+// after error 3, so only flows with FL <= QP come to it.
+inline bool flows_impossible(const Calculation& c) {
+  return !(std::isfinite(c.QP) && std::isfinite(c.FL) && c.QP >= 0.0 && c.FL >= 0.0);
+}
 // Error 1, 2 and 6: the initial state.
 inline bool cube_amount_negative(double LKUB) { return LKUB < 0.0; }
 inline bool process_time_negative(float TPROC) { return TPROC < 0.0f; }

@@ -92,6 +92,9 @@ void read_calculation_block(Run& run, int ICALC) {
 
   read_flows(run);
   if (reflux_above_vapour(c)) stop_with(run, RunError::RefluxAboveVapour, {Value::R8(c.QP), Value::R8(c.FL)});
+  // A negative reflux would feed liquid out of the top tray, a negative boil-up draw vapour
+  // down into the cube: the balances lose their meaning before any record shows it.
+  if (flows_impossible(c)) stop_with(run, RunError::NegativeFlow, {Value::R8(c.QP), Value::R8(c.FL)});
 
   derive_drawing(run);
 

@@ -71,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadTask{"reflux above vapour", task("5 12.0 1 0 T", "10.0 5 T", "45.0 50.0 F"),
                 {"  PHLEGM IS LESS THAN VAPOOR     45.0000000000000        50.0000000000000     ",
                  " PROGRAM ERROR 3"}},
+        // A negative reflux passes error 3 but drains the top tray; a negative boil-up too.
+        BadTask{"negative reflux", task("5 12.0 1 0 T", "10.0 5 T", "50.0 -10.0 F"),
+                {"  NEGATIVE FLOW VAPOR,PHLEGM    50.0000000000000       -10.0000000000000     ",
+                 " PROGRAM ERROR 12"}},
+        BadTask{"negative vapour and reflux", task("5 12.0 1 0 T", "10.0 5 T", "-5.0 -10.0 F"),
+                {"  NEGATIVE FLOW VAPOR,PHLEGM   -5.00000000000000       -10.0000000000000     ",
+                 " PROGRAM ERROR 12"}},
         BadTask{"too many chart points", task("5 12.0 1 0 T", "10.0 2501 T"),
                 {"  THE NUMBER OF DATA FOR THE GRAPH IS MORE   THAN ACCEPTABLE       0",
                  " PROGRAM ABORTED, ERROR 7"}},

@@ -190,6 +190,7 @@ TEST(CheckAgreesWithTheRun, OnEveryNumberedErrorBeforeComputing) {
       {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "20.0 2501 T"), " PROGRAM ABORTED, ERROR 7", 7},
       {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "20.0 4 T", "45.0 50.0 F"), " PROGRAM ERROR 3", 3},
       {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "2000.0 4 T"), " PROGRAM ABORTED ERROR 6 ", 6},
+      {kHeader + block("conc1.txt o.txt rep.txt c.bmp", "20.0 4 T", "50.0 -10.0 F"), " PROGRAM ERROR 12", 12},
       {kHeader + block("conc1.txt task06.txt rep.txt c.bmp"), " PROGRAM ERROR 11", 11},
       {kHeader + block("conc1.txt o.txt t.csv c.bmp"), " PROGRAM ERROR 11", 11, {"--csv", "t.csv"}},
   };
