@@ -151,14 +151,18 @@ void C05AZF(double& X, double& XC, double& FX, const double& XTOL, const int& IT
   const double b = w(3);
   const double S = max_of(RW * std::fabs(b), AW);
   double TOL = 0.5 * XTOL * S;
+  const double m = 0.5 * (w(1) - w(3));
   // 8 * X02AJF = 2^-52 is the spacing of doubles at 1, so SPACING is at least the gap between b
   // and either neighbour of it. A tolerance below it cannot be met at b, and a step below it
   // would round back to b itself: both the precision guard and the smallest step are floored
   // at SPACING. Where the tolerance is above the spacing, the tolerance test ends the search
   // before the guard can, and the smallest step is the tolerance itself, as without the floors.
-  const double SPACING = 8.0 * X02AJF() * std::fabs(b);
+  // Only a bracket of finite width is floored: with an infinite end (or ends whose distance
+  // overflows) the half-width stays infinite, and steps of one spacing would creep along for
+  // ever between bisections to the infinite end, where a step that rounds back to b lets the
+  // rational step find d = a = b and end the search.
+  const double SPACING = std::isfinite(m) ? 8.0 * X02AJF() * std::fabs(b) : 0.0;
   const double TOL2 = max_of(2.0 * X02AJF() * S, SPACING);
-  const double m = 0.5 * (w(1) - w(3));
   w(12) = m;
   if (m == 0.0) {
     finish();

@@ -381,7 +381,12 @@ After after_acceptance(Loop& L, bool reached_xfin, bool beyond_interval, double 
     // is rejected for ever. The call ends as the landing it is. A step longer than the
     // interval (a quick re-entry keeps the last call's HMAX) went past XFIN, and the steps
     // would walk away from it for ever: the call ends where that step ended.
-    if (reached_xfin) return L.end(beyond_interval ? Ending::PassedXfin : Ending::Landed);
+    // Where a protected component would fail the sign test on that NaN step, the steps end
+    // the call themselves.
+    if (reached_xfin && beyond_interval) return L.end(Ending::PassedXfin);
+    if (reached_xfin && !(L.X == L.XFIN && sign_test_stops_a_nan_step(L, L.Y))) {
+      return L.end(Ending::Landed);
+    }
     // Mend: a step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0):
     // zero-length steps would be accepted for ever.
     if (h_taken == 0.0 && L.H == 0.0) return L.end(Ending::SmallStep);

@@ -63,6 +63,51 @@ TEST(IntegratorContinuationReachingXfin, EndsAsALandingWhenNothingElseCould) {
   EXPECT_EQ(t.ctrl(6), 1.0);   // a step of HMAX is kept as it is
 }
 
+TEST(IntegratorContinuationReachingXfin, UnderTheSignTestEndsAsASignChange) {
+  // Under the per-component relative control with a component of no floor (W(1, 8) = 0) and
+  // Y = 3 >= 0, the steps end the call themselves. The landing step from 2 has length 0 and
+  // the ratio |1 - 2| / 0 = inf: four evaluations at 2, Y stays 3, the estimates are noise,
+  // the proposal inf * 0 is NaN and the step is rejected (STATS(9) + 1), the next step is
+  // NaN. That step's four evaluations make Y NaN, which is not >= 0 as 3 was: the sign
+  // change ends the call at X = 2, W(1, 2) the value there. Evaluations 5 + 4 + 4.
+  Integrator t(1, 9);
+  t.ctrl(1) = 1;  // the options given, so that the control is kept
+  t.ctrl(2) = 3;
+  t.w(1, 7) = 1.0;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+  const double rejections = t.stats(9);
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 1.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_TRUE(std::isnan(t.Y[0]));
+  EXPECT_EQ(t.w(1, 2), 3.0);
+  EXPECT_EQ(p.calls(), 13u);
+  for (std::size_t j = 5; j < 9; ++j) EXPECT_EQ(p.at[j], 2.0) << j;
+  EXPECT_TRUE(std::isnan(p.at[9]));
+  EXPECT_EQ(t.stats(8), 3.0);
+  EXPECT_EQ(t.stats(9), rejections + 1.0);
+}
+
+TEST(IntegratorContinuationReachingXfin, UnderTheSignTestWithAFloorEndsAsALanding) {
+  // The same with a floor for the component (W(1, 8) = 1): the sign test does not apply, the
+  // NaN step would be rejected for ever, and the call ends as the landing it is.
+  Integrator t(1, 9);
+  t.ctrl(1) = 1;
+  t.ctrl(2) = 3;
+  t.w(1, 7) = 1.0;
+  t.w(1, 8) = 1.0;
+  Problem p(zero_slope);
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+  ASSERT_NO_THROW(t.run(p));
+  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.X, 2.0);
+  EXPECT_EQ(t.Y[0], 3.0);
+  EXPECT_EQ(p.calls(), 5u);
+}
+
 // With an interrupt held at that step the steps end the call themselves. The held interrupt
 // sends the loop to the landing step, of length 0 with a landing ratio of 1/0: the error test
 // finds noise, the proposal inf * 0 is NaN and the step is rejected, which backs up to 1 with

@@ -51,6 +51,7 @@ TEST(MachineConstants, ExactPowersOfTwo) {
 
 // Searches whose whole course is known by hand: the points evaluated, in order, and the result.
 TEST(ZeroFinder, ShortSearches) {
+  const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;
     double A, B, EPS, FTOL;
@@ -73,6 +74,16 @@ TEST(ZeroFinder, ShortSearches) {
        [](double x) { return x - 3.0e-5; }, {0.0, 5.0e-5}, 0.0},
       {"bracket already within EPS, ends exchanged", 0.0, 5.0e-5, 1.0e-4, 0.0,
        [](double x) { return x - 2.0e-5; }, {0.0, 5.0e-5}, 0.0},
+      // An infinite end: b = A, c = a = B. P = (b - a) f(b) and Q = f(a) - f(b) are both
+      // infinite, so P <= TOL Q and the smallest step TOL = 5e-5 is taken, which rounds back
+      // to A. The next linear step has P = 0 (a = b): TOL again, and then d = a = b ends the
+      // rational step.
+      {"infinite end B", -1.0e300, inf, 1.0e-4, 0.0, [](double x) { return x - 400.0; },
+       {-1.0e300, inf, -1.0e300, -1.0e300}, -1.0e300},
+      // Finite ends whose half-width overflows: f(A) is the larger, so b = B, a = c = A, and
+      // m = -inf; the same two smallest steps (towards c, -5e-5) round back to B.
+      {"ends whose distance overflows", -1.6e308, 1.5e308, 1.0e-4, 0.0,
+       [](double x) { return x - 400.0; }, {-1.6e308, 1.5e308, 1.5e308, 1.5e308}, 1.5e308},
       // |f(A)| = FTOL exactly does not end the search; |f(B)| < FTOL does.
       {"FTOL is a strict bound", 300.0, 450.0, 1.0e-4, 1.0e6,
        [](double x) { return (x - 400.0) * (x - 400.0) * (x - 400.0); }, {300.0, 450.0}, 450.0},
@@ -206,6 +217,26 @@ TEST(ZeroFinderEngine, ReverseCommunicationFromColdStart) {
   EXPECT_EQ(ISTAT, 0);
   EXPECT_NEAR(X, std::sqrt(2.0) * 1.0e6, 1.0e-10 * 1.5e6);
   EXPECT_LE(std::fabs(X - XC), 1.0e-10 * std::fabs(X) + 1.0);
+}
+
+// Started without values towards an infinite end: the same course as the driver's search
+// towards B = inf, the points asked for handed back in order.
+TEST(ZeroFinderEngine, InfiniteSecondStartPointEndsAtOnce) {
+  const double inf = std::numeric_limits<double>::infinity();
+  double WRK[17];
+  double X = -1.0e300, XC = inf, FX = 0.0;
+  int ISTATE = 1, ISTAT = 7;
+  std::vector<double> asked;
+  C05AZF(X, XC, FX, 1.0e-4, 1, WRK, ISTATE, ISTAT);
+  while (ISTATE != 0 && asked.size() < 100) {
+    asked.push_back(X);
+    FX = X - 400.0;
+    C05AZF(X, XC, FX, 1.0e-4, 1, WRK, ISTATE, ISTAT);
+  }
+  EXPECT_EQ(asked, (std::vector<double>{-1.0e300, inf, -1.0e300, -1.0e300}));
+  EXPECT_EQ(ISTATE, 0);
+  EXPECT_EQ(ISTAT, 0);
+  EXPECT_EQ(X, -1.0e300);
 }
 
 TEST(ZeroFinderEngine, NoSignChangeAndRefusedStates) {
