@@ -5,42 +5,10 @@
 
 #include "run/file_identity.h"
 #include "textio/file_name.h"
-#include "textio/read_convert.h"
+#include "textio/io_error.h"
+#include "textio/leading_reals.h"
 
 namespace batchrect {
-
-namespace {
-
-// The values of a record as the free-form reader separates them (blanks, tabs, commas).
-std::vector<std::string_view> fields_of(std::string_view record) {
-  std::vector<std::string_view> out;
-  std::size_t k = 0;
-  while (k < record.size()) {
-    while (k < record.size() && (record[k] == ' ' || record[k] == '\t' || record[k] == ',')) ++k;
-    const std::size_t start = k;
-    while (k < record.size() && record[k] != ' ' && record[k] != '\t' && record[k] != ',') ++k;
-    if (k > start) out.push_back(record.substr(start, k - start));
-  }
-  return out;
-}
-
-bool as_number(std::string_view text, double& v) {
-  return textio::convert_free_value(text, false, textio::Target::R8(v)) == textio::ConvertResult::Ok;
-}
-
-// How many of the record's first values are numbers, counted from its first.
-std::size_t leading_numbers(std::string_view record, std::size_t at_most, double* first = nullptr) {
-  std::size_t n = 0;
-  for (std::string_view f : fields_of(record)) {
-    double v = 0.0;
-    if (n == at_most || !as_number(f, v)) break;
-    if (n == 0 && first != nullptr) *first = v;
-    ++n;
-  }
-  return n;
-}
-
-}  // namespace
 
 std::string number_text(double v) {
   char buf[40];
@@ -120,15 +88,14 @@ StateShape shape_of_state_file(std::string_view file) {
   try {
     std::string record;
     if (!in.read_record(record)) return shape;
-    const std::vector<std::string_view> first = fields_of(record);
-    double h = 0.0;
-    if (first.size() >= 4 && leading_numbers(record, 4) == 4 && as_number(first[3], h)) {
+    double first[4] = {};
+    if (textio::leading_reals(record, first, 4) == 4) {
       shape.has_hold_up = true;
-      shape.hold_up = h;
+      shape.hold_up = first[3];
     }
     int stages = 0;
     while (in.read_record(record)) {
-      const std::size_t n = leading_numbers(record, NKOMP);
+      const std::size_t n = textio::leading_reals(record, nullptr, NKOMP);
       if (n == static_cast<std::size_t>(NKOMP)) {
         ++stages;
         continue;
@@ -191,8 +158,7 @@ std::vector<Finding> values_after_last_block(Run& run) {
     constexpr int kLinesLooked = 1000;
     for (int k = 0; k < kLinesLooked && run.task.read_record(record); ++k) {
       ++line;
-      double v = 0.0;
-      if (leading_numbers(record, 1, &v) == 1) {
+      if (textio::leading_reals(record, nullptr, 1) == 1) {
         out.push_back({run.task.name(), line,
                        "values after the last calculation's block: the header's count of calculations (NCALC " +
                            std::to_string(run.NCALC) + ") may be too small"});

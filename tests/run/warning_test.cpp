@@ -19,9 +19,9 @@ std::string block(const std::string& names, const std::string& times = "20.0 4 T
   return times + "\n50.0 45.0 F\n" + names + "\n" + kComponents;
 }
 
-std::string stages(int n) {
+std::string stages(int n, const std::string& mixture = kMixture) {
   std::string s;
-  for (int j = 0; j < n; ++j) s += "  " + kMixture + "   80.00 grad C\n";
+  for (int j = 0; j < n; ++j) s += "  " + mixture + "   80.00 grad C\n";
   return s;
 }
 
@@ -66,6 +66,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {"s.txt", "  4900.0 100.0 20.0 12.0\n" + stages(7) + "\n"}},
                {"warning: s.txt: the saved state holds 7 stages, the task's column 6 (NTAR 5 and the receiver): only "
                 "the first 6 are read"}},
+        Warned{"a saved state of more stages, each written with a repeat count",
+               {{"task06.txt", kHeader6 + block("s.txt o.txt rep.txt c.bmp", "20.0 4 F")},
+                {"s.txt", "  4900.0 100.0 20.0 12.0\n" + stages(8, "10*10.0") + "\n"}},
+               {"warning: s.txt: the saved state holds 8 stages, the task's column 6 (NTAR 5 and the receiver): only "
+                "the first 6 are read"}},
         Warned{"a saved state of another hold-up",
                {{"task06.txt", kHeader6 + block("s.txt o.txt rep.txt c.bmp", "20.0 4 F")},
                 {"s.txt", "  4900.0 100.0 20.0 25.0\n" + stages(6) + "\n  VAPOR \n"}},
@@ -78,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
                {{"task06.txt", kHeader6 + block("conc1.txt o.txt rep.txt c.bmp") + "\n" + block("conc1.txt o2.txt r c")},
                 {"conc1.txt", kCharge}},
                {"warning: task06.txt:16: values after the last calculation's block: the header's count of "
+                "calculations (NCALC 1) may be too small"}},
+        Warned{"values after the last block, the first with a repeat count",
+               {{"task06.txt", kHeader6 + block("conc1.txt o.txt rep.txt c.bmp") + block("conc1.txt o2.txt r c", "2*4 T")},
+                {"conc1.txt", kCharge}},
+               {"warning: task06.txt:15: values after the last calculation's block: the header's count of "
                 "calculations (NCALC 1) may be too small"}},
         Warned{"notes after the last block are no values",
                {{"task06.txt", kHeader6 + block("conc1.txt o.txt rep.txt c.bmp") + "\nnotes: 2 cuts later\n"},
