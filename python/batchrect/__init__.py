@@ -22,8 +22,8 @@ except ImportError as _e:  # another interpreter than the distribution's, say
 
 from .cuts import Cut, end_when, plan_cuts
 from .concentration import Charge, State, read_charge, read_state
-from .errors import (ConditionNotMet, Error, FreeFormError, RunError, RunTimeout,
-                     TaskError)
+from .errors import (ConditionNotMet, Error, FolderError, FreeFormError, RunError,
+                     RunTimeout, TaskError)
 from .plotting import component_label, plot
 from .result import Result, Series, read_table
 from .runner import check, find_program, run
@@ -32,6 +32,7 @@ from .task import Calculation, ComponentChart, Task, read_task
 from .study import study
 
 __all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "ConditionNotMet", "Cut",
-           "Error", "FreeFormError", "Result", "RunError", "RunTimeout", "Series", "State", "Task",
-           "TaskError", "check", "component_label", "end_when", "find_program", "plan_cuts",
-           "plot", "read_charge", "read_state", "read_table", "read_task", "run", "study"]
+           "Error", "FolderError", "FreeFormError", "Result", "RunError", "RunTimeout", "Series",
+           "State", "Task", "TaskError", "check", "component_label", "end_when", "find_program",
+           "plan_cuts", "plot", "read_charge", "read_state", "read_table", "read_task", "run",
+           "study"]

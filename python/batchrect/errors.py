@@ -10,6 +10,7 @@
 - ``RunError``: the program ended with an error, or without its normal end records;
   holds the status, the console's message, the located error and the rows computed.
 - ``RunTimeout``: a ``RunError`` for a run stopped because it took too long.
+- ``FolderError``: a folder that holds files not the package's, or one given for two runs.
 - ``ConditionNotMet``: a condition that does not become true within a calculation.
 
 Every one of them can be pickled, so a run on a worker process or another machine gives the
@@ -20,7 +21,8 @@ from __future__ import annotations
 
 from pathlib import Path
 
-__all__ = ["Error", "TaskError", "FreeFormError", "RunError", "RunTimeout", "ConditionNotMet"]
+__all__ = ["Error", "TaskError", "FreeFormError", "RunError", "RunTimeout", "FolderError",
+           "ConditionNotMet"]
 
 
 class Error(Exception):
@@ -32,7 +34,8 @@ class Error(Exception):
 
 
 class TaskError(Error, ValueError):
-    """A task field that cannot be written, or that the program's check refuses.
+    """A task field that cannot be written, or that the program's check refuses (or an
+    argument of a call that cannot be used: a ``timeout`` of 0, say).
 
     ``field`` is the Python field (``calculations[0].reflux_flow``; empty when the problem
     belongs to no one field), ``problem`` what is wrong. When the program's check found
@@ -108,6 +111,15 @@ class RunTimeout(RunError):
         super().__init__(message, status, console, stderr, location, folder, result)
         self._arguments += (timeout,)
         self.timeout = timeout
+
+
+class FolderError(Error, ValueError):
+    """A folder the package was asked to write into that it may not write into: one
+    holding files that are not the package's, or one given for two runs."""
+
+    def __init__(self, message: str):
+        super().__init__(message)
+        self._arguments = (message,)
 
 
 class ConditionNotMet(Error, ValueError):

@@ -171,19 +171,27 @@ class Result:
         states, task = [], None
         if (folder / TASK_FILE_NAME).exists():
             task = read_task(folder / TASK_FILE_NAME)
-            states = final_states_of(task, folder, len(series))
+            states = final_states_of(task, folder, series)
         return cls(series=series, final_states=states, folder=folder, task=task)
 
 
-def final_states_of(task, folder: Path, calculations: int) -> list[State]:
-    """The final states the first ``calculations`` calculations of ``task`` saved in
-    ``folder``. A later calculation that replaced a file leaves only its own state there,
-    so each file is read for the last calculation (of those) that wrote it."""
+def final_states_of(task, folder: Path, series: list[Series], since: int | None = None) -> list:
+    """The final states the calculations of ``task`` saved in ``folder``, one per
+    calculation: None where this run's table has no final row of it (the run ended before,
+    and a file of that name is an earlier run's), where a later calculation replaced the
+    file, or where the file is older than ``since`` (ns, the run's start).
+
+    Two names are one file when they resolve to one (``cut.txt``, ``./cut.txt``)."""
+    folder = Path(folder)
+    finished = {s.calculation for s in series if s.is_final.any()}
+    paths = [(folder / c.conc_out).resolve() for c in task.calculations]
+    last = max(finished, default=0)
     states = []
-    for n, c in enumerate(task.calculations[:calculations], start=1):
-        later = [m for m in task.calculations[n:calculations] if m.conc_out == c.conc_out]
-        path = Path(folder) / c.conc_out
-        if later or not path.exists():
+    for n, c in enumerate(task.calculations, start=1):
+        path = paths[n - 1]
+        replaced = path in paths[n:last]
+        if n not in finished or replaced or not path.is_file() \
+                or (since is not None and path.stat().st_mtime_ns < since):
             states.append(None)
         else:
             states.append(read_state(path, task.model_stages))

@@ -2,18 +2,28 @@
 
 from __future__ import annotations
 
+import math
+import numbers
 import os
 from pathlib import Path
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
+import time
 
-from .errors import RunError
+from .errors import RunError, RunTimeout, TaskError
 from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
+from .run_folder import claim, inside, make_parents
 from .task import TASK_FILE_NAME, Task, read_task
 
-__all__ = ["run", "check", "RunError", "find_program"]
+__all__ = ["run", "run_stoppable", "check", "RunError", "RunTimeout", "Stopped",
+           "find_program"]
+
+#: Seconds a run asked to stop (SIGTERM) is given to end cleanly before it is killed.
+GRACE_SECONDS = 5.0
+_POLL_SECONDS = 0.05  # how often a run of a study looks whether the study was stopped
 
 _PACKAGE = Path(__file__).resolve().parent
 
@@ -69,60 +79,165 @@ def located_error(stderr: str) -> str:
                      if line.strip() and not line.startswith("warning:"))
 
 
-def _prepare(task_or_folder, folder: Path) -> Task:
-    if isinstance(task_or_folder, Task):
-        task = task_or_folder
-    else:
-        task = read_task(task_or_folder)
-    task.validate(check_files=False)
-    source = Path(task.folder) if task.folder is not None else None
-    for name in task.input_files():
-        if name in task.inputs:
-            task.inputs[name].write(folder / name)
-        elif source is not None and (source / name).is_file():
-            if (source / name).resolve() != (folder / name).resolve():
-                shutil.copyfile(source / name, folder / name)
-    (folder / TASK_FILE_NAME).write_text(task.text())
-    return task
+_NORMAL_END = "  TIME PROGRAM END"
+
+
+def ended_normally(console: str) -> bool:
+    """Whether the console ends with the records of a normal end."""
+    lines = [line for line in console.splitlines() if line.strip()]
+    return bool(lines) and lines[-1].startswith(_NORMAL_END)
+
+
+class _Prepared:
+    """A task ready to be written into a run folder: its text, its inputs' bytes (read
+    before the folder is touched, since it may be the folder they come from) and the names
+    of every file the run can make."""
+
+    def __init__(self, task_or_folder):
+        task = task_or_folder if isinstance(task_or_folder, Task) else read_task(task_or_folder)
+        task.validate(check_files=False)
+        self.task = task
+        self.text = task.text()
+        self.inputs: dict[str, bytes] = {}
+        source = Path(task.folder) if task.folder is not None else None
+        names = {TASK_FILE_NAME, TABLE_FILE_NAME}
+        for n, c in enumerate(task.calculations):
+            for attr in ("conc_in", "conc_out", "report", "chart"):
+                names.add(inside(f"calculations[{n}].{attr}", getattr(c, attr)))
+        for name in task.input_files():
+            if name in task.inputs:
+                self.inputs[name] = task.inputs[name].text().encode()
+            elif source is not None and (source / name).is_file():
+                self.inputs[name] = (source / name).read_bytes()
+        self.names = sorted(names)
+
+    def write(self, folder: Path) -> None:
+        for name, data in self.inputs.items():
+            make_parents(folder, name).write_bytes(data)
+        (folder / TASK_FILE_NAME).write_text(self.text)
+
+
+def _seconds(timeout):
+    if timeout is None:
+        return None
+    if isinstance(timeout, bool) or not isinstance(timeout, numbers.Real):
+        raise TaskError("timeout", f"{timeout!r}: seconds, a finite number above 0")
+    seconds = float(timeout)
+    if not (math.isfinite(seconds) and seconds > 0):
+        raise TaskError("timeout", f"{timeout!r}: seconds, a finite number above 0")
+    return seconds
 
 
 def run(task_or_folder, workdir=None, program=None, args=(), timeout=None) -> Result:
     """Runs a task (a ``Task``, a task file or a folder holding ``task06.txt``).
 
-    The run takes place in ``workdir`` (created when missing; kept) or else in a temporary
-    folder that is removed once everything is read. The task file and its input files
-    (from ``task.inputs`` or the task's folder) are written there, the program runs with
-    ``--csv`` and the result is read from its table and output files. ``args`` go to the
-    program before the task file (``["--threads", "4"]``, say).
+    The run takes place in ``workdir`` or else in a temporary folder that is removed once
+    everything is read. ``workdir`` must be new, empty, or a run folder the package made
+    before (it is cleaned first: a run starts from a clean folder of its own); it is kept.
+    The task file and its input files (from ``task.inputs`` or the task's folder) are
+    written there, every name of the task inside it, the program runs with ``--csv`` and
+    the result is read from its table and output files. ``args`` go to the program before
+    the task file (``["--threads", "4"]``, say).
 
-    Raises ``RunError`` when the program ends with an error, ``ValueError`` when the task
-    breaks one of the program's rules before anything runs.
+    ``timeout`` (seconds) asks the program to stop (SIGTERM) once it has run that long,
+    kills it only when it has not ended ``GRACE_SECONDS`` later, and raises ``RunTimeout``.
+
+    Raises ``RunError`` when the program ends with an error or without its normal end
+    records, ``TaskError`` when the task breaks a rule before anything runs, and
+    ``FolderError`` for a ``workdir`` holding files that are not the package's.
     """
+    return run_stoppable(task_or_folder, None, workdir, program, args, timeout)
+
+
+def run_stoppable(task_or_folder, stop, workdir=None, program=None, args=(),
+                  timeout=None) -> Result:
+    """``run``, stopped (as Ctrl-C stops it) as soon as ``stop``, a ``threading.Event``, is
+    set: then ``Stopped`` is raised."""
     exe = find_program(program)
+    seconds = _seconds(timeout)
+    prepared = _Prepared(task_or_folder)
     if workdir is None:
         with tempfile.TemporaryDirectory(prefix="batchrect-") as tmp:
-            return _run_in(task_or_folder, Path(tmp), exe, args, timeout, keep=False)
+            return _run_in(prepared, Path(tmp), exe, args, seconds, False, stop)
     folder = Path(workdir)
-    folder.mkdir(parents=True, exist_ok=True)
-    return _run_in(task_or_folder, folder, exe, args, timeout, keep=True)
+    claim(folder, prepared.names)
+    return _run_in(prepared, folder, exe, args, seconds, True, stop)
 
 
-def _run_in(task_or_folder, folder: Path, exe: str, args, timeout, keep: bool) -> Result:
-    task = _prepare(task_or_folder, folder)
-    proc = subprocess.run([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME],
-                          cwd=folder, capture_output=True, text=True, errors="replace",
-                          timeout=timeout)
+class Stopped(Exception):
+    """A run stopped because the study it belongs to was stopped."""
+
+
+def _communicate(proc: subprocess.Popen, seconds, stop):
+    # The console and standard error once the program has ended; TimeoutExpired after
+    # ``seconds``; Stopped as soon as ``stop`` (a threading.Event) is set.
+    if stop is None:
+        return proc.communicate(timeout=seconds)
+    deadline = None if seconds is None else time.monotonic() + seconds
+    while True:
+        if stop.is_set():
+            raise Stopped()
+        left = None if deadline is None else deadline - time.monotonic()
+        step = _POLL_SECONDS if left is None else max(0.0, min(_POLL_SECONDS, left))
+        try:
+            return proc.communicate(timeout=step)
+        except subprocess.TimeoutExpired:
+            if deadline is not None and time.monotonic() >= deadline:
+                raise
+
+
+def _wait(proc: subprocess.Popen, seconds, stop=None):
+    """The program's console and standard error once it has ended, and whether it was
+    stopped for taking longer than ``seconds``. An interrupt (Ctrl-C), or ``stop`` set,
+    stops it the way Ctrl-C at its own terminal would, and is passed on."""
+    try:
+        out, err = _communicate(proc, seconds, stop)
+        return out, err, False
+    except subprocess.TimeoutExpired:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            out, err = proc.communicate(timeout=GRACE_SECONDS)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+        return out, err, True
+    except BaseException:  # KeyboardInterrupt, or the study stopped
+        if proc.poll() is None:
+            proc.send_signal(signal.SIGINT)
+            try:
+                proc.wait(timeout=GRACE_SECONDS)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        raise
+
+
+def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bool,
+            stop=None) -> Result:
+    task = prepared.task
+    prepared.write(folder)
+    since = (folder / TASK_FILE_NAME).stat().st_mtime_ns
+    proc = subprocess.Popen([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME],
+                            cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True, errors="replace")
+    console, stderr, timed_out = _wait(proc, seconds, stop)
     table = folder / TABLE_FILE_NAME
     series = read_table(table) if table.exists() else []
-    if proc.returncode != 0:
-        partial = Result(series=series, final_states=[], console=proc.stdout, stderr=proc.stderr,
-                         status=proc.returncode, folder=folder if keep else None, task=task)
-        raise RunError(console_message(proc.stdout), proc.returncode, proc.stdout, proc.stderr,
-                       located_error(proc.stderr), folder if keep else None, partial)
-    states = final_states_of(task, folder, len(task.calculations))
-    return Result(series=series, final_states=states,
-                  console=proc.stdout, stderr=proc.stderr, status=proc.returncode,
-                  folder=folder if keep else None, task=task)
+    states = final_states_of(task, folder, series, since)
+    result = Result(series=series, final_states=states, console=console, stderr=stderr,
+                    status=proc.returncode, folder=folder if keep else None, task=task)
+    if timed_out:
+        raise RunTimeout(console_message(console) or f"stopped after {seconds:g} s",
+                         proc.returncode, console, stderr, located_error(stderr),
+                         folder if keep else None, result, seconds)
+    if proc.returncode != 0 or not ended_normally(console):
+        message = console_message(console)
+        if proc.returncode == 0:
+            message = "\n".join(filter(None, [
+                message, "the program ended without its normal end records (TIME PROGRAM END)"]))
+        raise RunError(message, proc.returncode, console, stderr, located_error(stderr),
+                       folder if keep else None, result)
+    return result
 
 
 def check(task_or_folder, program=None) -> list[str]:
@@ -130,11 +245,12 @@ def check(task_or_folder, program=None) -> list[str]:
     problem that can be known before the run, one line each (``FILE:LINE: message``),
     warnings included; an empty list when there is none."""
     exe = find_program(program)
+    prepared = _Prepared(task_or_folder)
     with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
         folder = Path(tmp)
-        _prepare(task_or_folder, folder)
+        prepared.write(folder)
         proc = subprocess.run([exe, "--check", TASK_FILE_NAME], cwd=folder, capture_output=True,
-                              text=True, errors="replace")
+                              text=True, errors="replace", stdin=subprocess.DEVNULL)
     lines = [line for line in (proc.stdout + proc.stderr).splitlines() if line.strip()]
     if proc.returncode not in (0, 1):
         raise RunError(" / ".join(lines), proc.returncode, proc.stdout, proc.stderr)

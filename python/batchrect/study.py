@@ -11,23 +11,41 @@ from concurrent.futures import Executor, ThreadPoolExecutor, as_completed
 import os
 from pathlib import Path
 import sys
+import threading
 import time
 
-from .runner import RunError, find_program, run
+from .errors import Error, TaskError
+from .run_folder import FolderError
+from .runner import find_program, run, run_stoppable
 
 __all__ = ["study", "run_variant", "Progress"]
 
 
 def run_variant(variant, program=None, workdir=None):
-    """Runs one variant and returns its ``Result``, or the ``RunError`` (or the
-    ``ValueError`` of a task that breaks the program's rules) in its place.
+    """Runs one variant and returns its ``Result``, or the ``batchrect.Error`` (a
+    ``RunError``, the ``TaskError`` of a task that breaks a rule) in its place. A
+    programming error is raised as it is.
 
     A module-level function, so that process pools and clusters can send it to a worker.
     """
     try:
         return run(variant, workdir=workdir, program=program)
-    except (RunError, ValueError) as e:
+    except Error as e:
         return e
+
+
+def _run_variant_here(variant, program, workdir, stop: threading.Event):
+    # On this machine's threads: a stopped study stops the program at once.
+    if stop.is_set():
+        raise _Cancelled()
+    try:
+        return run_stoppable(variant, stop, workdir=workdir, program=program)
+    except Error as e:
+        return e
+
+
+class _Cancelled(Exception):
+    """A variant not started because the study was stopped."""
 
 
 class Progress:
@@ -66,18 +84,24 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
           progress=None, run_folders=None) -> list:
     """Runs every variant (a ``Task``, a task file or a task folder) in a folder of its own.
 
-    Returns one entry per variant, in the order given: its ``Result``, or the ``RunError``
-    (``ValueError``) of a variant that failed; a failure never stops the others.
+    Returns one entry per variant, in the order given: its ``Result``, or the
+    ``batchrect.Error`` (``RunError``, ``TaskError``) of a variant that failed; a failure
+    never stops the others. A programming error, or a worker lost, is raised.
 
     ``jobs`` runs at a time on this machine (default: every core); ``executor`` any
     ``concurrent.futures.Executor`` to use instead (it is not shut down). ``workdir``, when
     given, keeps the runs in its sub-folders ``0000``, ``0001``, ...; ``run_folders`` names
-    each variant's folder instead; otherwise each runs in a temporary folder that is removed.
-    ``progress`` draws a bar on standard error (default: for more than three variants).
+    each variant's folder instead (no folder twice); otherwise each runs in a temporary
+    folder that is removed. ``progress`` draws a bar on standard error (default: for more
+    than three variants).
+
+    An interrupt (Ctrl-C) stops the study at once: variants not started are cancelled, the
+    programs running on this machine are stopped as Ctrl-C stops them (status 130), and the
+    ``KeyboardInterrupt`` is raised.
     """
     if jobs is not None and (isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1):
-        raise ValueError(f"jobs: {jobs!r} runs at a time; give a whole number of 1 or more, "
-                         "or None for every core")
+        raise TaskError("jobs", f"{jobs!r} runs at a time; give a whole number of 1 or more, "
+                                "or None for every core")
     variants = list(variants)
     exe = find_program(program)
     if progress is None:
@@ -87,24 +111,43 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     if run_folders is not None:
         folders = [str(f) for f in run_folders]
         if len(folders) != len(variants):
-            raise ValueError(f"run_folders: {len(folders)} folders for {len(variants)} variants")
+            raise FolderError(f"run_folders: {len(folders)} folders for {len(variants)} "
+                              "variants")
+        _refuse_twice(folders)
     elif workdir is not None:
         folders = [str(Path(workdir) / f"{k:04d}") for k in range(len(variants))]
     own = executor is None
+    stop = threading.Event()
     pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
+    futures = {}
     try:
-        futures = {pool.submit(run_variant, v, exe, f): k
-                   for k, (v, f) in enumerate(zip(variants, folders))}
+        for k, (v, f) in enumerate(zip(variants, folders)):
+            if own:
+                futures[pool.submit(_run_variant_here, v, exe, f, stop)] = k
+            else:
+                futures[pool.submit(run_variant, v, exe, f)] = k
         results = [None] * len(variants)
         for future in as_completed(futures):
             k = futures[future]
-            try:
-                results[k] = future.result()
-            except Exception as e:  # a worker lost, say: the variant's place holds what happened
-                results[k] = e
+            results[k] = future.result()
             if bar:
-                bar.update(isinstance(results[k], Exception))
+                bar.update(isinstance(results[k], Error))
+    except BaseException:
+        stop.set()
+        for future in futures:
+            future.cancel()
+        raise
     finally:
         if own:
-            pool.shutdown(wait=True)
+            pool.shutdown(wait=True, cancel_futures=True)
     return results
+
+
+def _refuse_twice(folders: list[str]) -> None:
+    seen: dict[Path, str] = {}
+    for f in folders:
+        key = Path(f).resolve()
+        if key in seen:
+            raise FolderError(f"run_folders: {seen[key]!r} and {f!r} are one folder; every "
+                              "variant needs a folder of its own")
+        seen[key] = f

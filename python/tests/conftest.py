@@ -34,3 +34,14 @@ def default_run(program, tmp_path_factory):
     import batchrect
     folder = tmp_path_factory.mktemp("default")
     return batchrect.run(SOURCE / "examples" / "default", workdir=folder, program=program)
+
+
+def long_task(calculations: int = 40):
+    """The default column held at total reflux for many calculations of 600 min: seconds of
+    work, written out interval by interval."""
+    import batchrect
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    first = task.calculations[0].with_(reflux_flow=50.0)
+    task.calculations = [first] + [first.with_(fresh_start=False, conc_in="conc2.txt")
+                                   for _ in range(calculations - 1)]
+    return task

@@ -20,6 +20,7 @@ import batchrect
           "folder": Path("/r")}),
     (batchrect.RunTimeout("", 143, timeout=2.5),
      (batchrect.RunError,), {"status": 143, "timeout": 2.5}),
+    (batchrect.FolderError("runs/a: holds files that are not a run's"), (ValueError,), {}),
     (batchrect.ConditionNotMet("top-tray temperature reaches 99 °C: not met"),
      (ValueError,), {}),
 ])

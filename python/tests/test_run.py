@@ -7,8 +7,10 @@ import numpy as np
 import pytest
 
 import batchrect
-from conftest import SOURCE
+from conftest import SOURCE, long_task
 from record_fields import e_field, f_field
+
+DEFAULT = SOURCE / "examples" / "default"
 
 RECORD = re.compile(r"^ +(-?\d+\.\d{2}) +(-?\d+\.\d{4}) +(-?\d+\.\d{4}) +(-?\d+\.\d{2}) +(\d+)$")
 
@@ -177,3 +179,64 @@ def test_program_is_found_from_the_environment(monkeypatch, program):
     monkeypatch.setenv("BATCHRECT_PROGRAM", program)
     assert batchrect.find_program() == program
     assert batchrect.find_program("/x/batchrect") == "/x/batchrect"
+
+
+def fake_program(tmp_path, script: str) -> str:
+    """A stand-in for the program: a shell script."""
+    exe = tmp_path / "fake-batchrect"
+    exe.write_text("#!/bin/sh\n" + script + "\n")
+    exe.chmod(0o755)
+    return str(exe)
+
+
+@pytest.mark.parametrize("script", [
+    "exit 0",                                        # nothing at all
+    "echo ' BATCH RECTIFICATION OF A TEN-COMPONENT MIXTURE'",   # began, never ended
+])
+def test_status_zero_without_the_normal_end_records_is_a_run_error(tmp_path, script):
+    with pytest.raises(batchrect.RunError, match="normal end records") as e:
+        batchrect.run(DEFAULT, program=fake_program(tmp_path, script))
+    assert e.value.status == 0
+
+
+def test_a_run_out_of_time_is_asked_to_stop_and_gives_its_rows(program, tmp_path):
+    with pytest.raises(batchrect.RunTimeout) as e:
+        batchrect.run(long_task(), workdir=tmp_path / "r", program=program, timeout=0.3)
+    err = e.value
+    assert err.status == 143 and err.timeout == 0.3
+    # Stopped cleanly: whole records, and a final state only for calculations that ended.
+    done = err.result.series
+    assert done and all(s.is_final[-1] for s in done[:-1])
+    finished = {s.calculation for s in done if s.is_final.any()}
+    assert [n for n, st in enumerate(err.result.final_states, 1) if st is not None] == \
+           sorted(finished)[-1:]   # one file conc2.txt, the last finished calculation's
+
+
+def test_a_run_that_ignores_the_request_to_stop_is_killed(tmp_path, monkeypatch):
+    monkeypatch.setattr(batchrect.runner, "GRACE_SECONDS", 0.2)
+    exe = fake_program(tmp_path, "trap '' TERM; while :; do :; done")
+    with pytest.raises(batchrect.RunTimeout) as e:
+        batchrect.run(DEFAULT, program=exe, timeout=0.2)
+    assert e.value.status == -9
+
+
+@pytest.mark.parametrize("timeout", [0, -1.0, float("nan"), float("inf"), "5", True])
+def test_a_timeout_that_is_no_time_is_refused_naming_it(program, timeout):
+    with pytest.raises(batchrect.TaskError, match="timeout"):
+        batchrect.run(DEFAULT, program=program, timeout=timeout)
+
+
+def test_a_final_state_is_the_runs_own(program, tmp_path):
+    task = batchrect.read_task(DEFAULT)
+    first = task.calculations[0].with_(final_time=100.0, intervals=10, conc_out="cut.txt")
+    # The same file under another spelling: the second calculation replaces the first's state.
+    second = first.with_(final_time=200.0, intervals=20, conc_out="./cut.txt")
+    task.calculations = [first, second]
+    r = batchrect.run(task, workdir=tmp_path / "r", program=program)
+    assert r.final_states[0] is None and r.final_states[1].time == 200.0
+    # A later run stopped before its final row: the folder's state file is the earlier run's.
+    table = tmp_path / "r" / batchrect.result.TABLE_FILE_NAME
+    rows = table.read_text().splitlines(keepends=True)
+    table.write_text("".join(row for row in rows if ",final," not in row))
+    again = batchrect.Result.from_folder(tmp_path / "r")
+    assert again.final_states == [None, None]

@@ -3,6 +3,10 @@ place, any executor (threads, processes, a Dask cluster), the progress bar, the 
 
 from concurrent.futures import ProcessPoolExecutor
 import io
+import os
+import signal
+import threading
+import time
 import subprocess
 import sys
 
@@ -11,7 +15,7 @@ import pytest
 
 import batchrect
 from batchrect.study import Progress, study
-from conftest import SOURCE
+from conftest import SOURCE, long_task
 
 
 def reflux_sweep():
@@ -144,3 +148,22 @@ def test_study_command_line(program, tmp_path):
     assert summary[2][:5] == ["reflux-47", "1", "600.00", "3152.00", "1800.00"]
     assert "3 runs, 2 ok, 1 failed" in done.stderr
     assert (tmp_path / "runs" / "reflux-45" / "conc2.txt").exists()
+
+
+def test_an_interrupt_stops_the_study_at_once(program, tmp_path):
+    # Eight variants of seconds each, two at a time: Ctrl-C after half a second.
+    timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+    start = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        study([long_task()] * 8, jobs=2, workdir=tmp_path / "s", program=program,
+              progress=False)
+    assert time.monotonic() - start < 2.0
+    started = sorted((tmp_path / "s").iterdir())
+    assert len(started) == 2      # the six queued never began
+    tables = [f / batchrect.result.TABLE_FILE_NAME for f in started]
+    sizes = [t.stat().st_size for t in tables]
+    time.sleep(0.3)
+    assert [t.stat().st_size for t in tables] == sizes   # the two programs have ended
+    for t in tables:
+        assert len(batchrect.read_table(t)) < 40
