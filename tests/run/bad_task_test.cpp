@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"  THE NUMBER OF DATA FOR THE GRAPH IS MORE   THAN ACCEPTABLE       0",
                  " PROGRAM ABORTED, ERROR 7"}},
         BadTask{"missing input file", task("5 12.0 1 0 T", "10.0 5 T", "50.0 45.0 F", "none.txt o r c"),
-                {"severe: file not found, unit 7, file none.txt"}}));
+                {"severe: file not found, unit 7, file none.txt"}}),
+    RowName());
 
 TEST(TaskFileName, MissingBlankAndLongArguments) {
   // A missing file named by the argument: error 8 names it padded to 20 characters.

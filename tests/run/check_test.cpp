@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 #include "run/csv_table.h"
 #include "run_fixture.h"
 
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as OUTPUT CONC_FILE: "
                  "'t.csv'",
                  "task06.txt:17: calculation 2: error 11: one file is named as CSV TABLE and as BMP_FILE: 't.csv'"},
-                1, kTable}));
+                1, kTable}),
+    RowName());
 
 // --check names the numbered error a run of the same task stops with.
 TEST(CheckAgreesWithTheRun, OnEveryNumberedErrorBeforeComputing) {

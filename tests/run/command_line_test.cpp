@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "batchrect: more than one task file: 'other.txt'"},
         CommandLine{"an option without its value", {"--csv"}, 2, "batchrect: option '--csv' needs a file name"},
         CommandLine{"a bad thread count", {"--threads=0"}, 2,
-                    "batchrect: option '--threads' needs a whole number from 1 to 256"}));
+                    "batchrect: option '--threads' needs a whole number from 1 to 256"}),
+    RowName());
 
 TEST(UsageError, EndsWithAHintToHelpAndRunsNothing) {
   const RunResult r = run_in_folder({{"task06.txt", kTask}, {"conc1.txt", kCharge}}, {"--nope"});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 #include "run/file_identity.h"
 #include "run_fixture.h"
 
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"report is the input", "conc1.txt o.txt conc1.txt c.bmp", {},
                 "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS REP_FILE conc1.txt           "},
         Refused{"chart is the input", "conc1.txt o.txt rep.txt './conc1.txt'", {},
-                "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS BMP_FILE ./conc1.txt         "}));
+                "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS BMP_FILE ./conc1.txt         "}),
+    RowName());
 
 TEST(AllowedOutputs, OneFileForInputAndOutputAndAChartThatIsNeverDrawn) {
   // A continuation that replaces its own state is a normal use.

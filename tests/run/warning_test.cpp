@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "row_name.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         Warned{"notes after the last block are no values",
                {{"task06.txt", kHeader6 + block("conc1.txt o.txt rep.txt c.bmp") + "\nnotes: 2 cuts later\n"},
                 {"conc1.txt", kCharge}},
-               {}}));
+               {}}),
+    RowName());
 
 }  // namespace
 }  // namespace batchrect::testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "row_name.h"
 #include "temp_file.h"
 #include "textio/channel.h"
 #include "textio/io_error.h"
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
                 IoProblem::RecordTooLong,
                 "3:1048577: CONC(1) of stage 2 (real): a record longer than 1048576 characters"},
         Located{"a file without line ends beyond the bound", std::string(3 * kMaxInputRecord, '7'),
-                IoProblem::RecordTooLong, "1:1048577: NTAR (integer): a record longer than 1048576 characters"}));
+                IoProblem::RecordTooLong, "1:1048577: NTAR (integer): a record longer than 1048576 characters"}),
+    ::batchrect::testing::RowName());
 
 class ReadingBounds : public testing::TempFolder {};
 

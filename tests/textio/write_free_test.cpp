@@ -1,16 +1,19 @@
 // Free-form records: default fields, the leading blank and the 80-character rule.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "record_capture.h"
+#include "row_name.h"
 #include "textio/write.h"
 
 namespace batchrect::textio {
 namespace {
 
 using ::batchrect::testing::Capture;
+using ::batchrect::testing::RowName;
 using Records = std::vector<std::string>;
 
 Records free_records(std::initializer_list<Value> values) {
@@ -20,9 +23,12 @@ Records free_records(std::initializer_list<Value> values) {
 }
 
 struct DefaultField {
+  const char* what;
   Value value;
   const char* field;  // the record is one blank and this field
 };
+
+void PrintTo(const DefaultField& row, std::ostream* os) { *os << row.what; }
 
 class FreeField : public ::testing::TestWithParam<DefaultField> {};
 
@@ -33,26 +39,27 @@ TEST_P(FreeField, OneValueRecord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FreeField,
-    ::testing::Values(DefaultField{Value::I1(-128), " -128"},
-                      DefaultField{Value::I2(1500), "   1500"},
-                      DefaultField{Value::I4(-2147483647 - 1), " -2147483648"},
-                      DefaultField{Value::L(true), " T"},
-                      DefaultField{Value::L(false), " F"},
-                      DefaultField{Value::R8(50.0), "   50.0000000000000     "},
-                      DefaultField{Value::R8(-28.0), "  -28.0000000000000     "},
-                      DefaultField{Value::R8(123.456), "   123.456000000000     "},
-                      DefaultField{Value::R8(0.0), "   0.00000000000000     "},
-                      DefaultField{Value::R8(-0.0), "   0.00000000000000     "},
+    ::testing::Values(DefaultField{"most negative of one byte", Value::I1(-128), " -128"},
+                      DefaultField{"integer of two bytes", Value::I2(1500), "   1500"},
+                      DefaultField{"most negative of four bytes", Value::I4(-2147483647 - 1), " -2147483648"},
+                      DefaultField{"true", Value::L(true), " T"},
+                      DefaultField{"false", Value::L(false), " F"},
+                      DefaultField{"double", Value::R8(50.0), "   50.0000000000000     "},
+                      DefaultField{"negative double", Value::R8(-28.0), "  -28.0000000000000     "},
+                      DefaultField{"double with decimals", Value::R8(123.456), "   123.456000000000     "},
+                      DefaultField{"zero double", Value::R8(0.0), "   0.00000000000000     "},
+                      DefaultField{"negative zero double", Value::R8(-0.0), "   0.00000000000000     "},
                       // the fixed or exponent form follows the value rounded to 15 digits
-                      DefaultField{Value::R8(0.09999999999999999), "  0.100000000000000     "},
-                      DefaultField{Value::R8(0.05), "  0.500000000000000E-001"},
-                      DefaultField{Value::R8(999999999999999.9), "  0.100000000000000E+016"},
-                      DefaultField{Value::R8(-1.5e-300), " -0.150000000000000E-299"},
-                      DefaultField{Value::R4(-1.0f), "  -1.000000    "},
-                      DefaultField{Value::R4(0.0f), "   0.000000    "},
-                      DefaultField{Value::R4(9999999.0f), "   9999999.    "},
-                      DefaultField{Value::R4(1.0e7f), "  0.1000000E+08"},
-                      DefaultField{Value::R4(0.05f), "  0.5000000E-01"}));
+                      DefaultField{"double just below a tenth rounds to the fixed form", Value::R8(0.09999999999999999), "  0.100000000000000     "},
+                      DefaultField{"double below a tenth in exponent form", Value::R8(0.05), "  0.500000000000000E-001"},
+                      DefaultField{"double rounding to a sixteen digit whole in exponent form", Value::R8(999999999999999.9), "  0.100000000000000E+016"},
+                      DefaultField{"tiny negative double", Value::R8(-1.5e-300), " -0.150000000000000E-299"},
+                      DefaultField{"negative single", Value::R4(-1.0f), "  -1.000000    "},
+                      DefaultField{"zero single", Value::R4(0.0f), "   0.000000    "},
+                      DefaultField{"largest whole single in fixed form", Value::R4(9999999.0f), "   9999999.    "},
+                      DefaultField{"ten million single in exponent form", Value::R4(1.0e7f), "  0.1000000E+08"},
+                      DefaultField{"single below a tenth in exponent form", Value::R4(0.05f), "  0.5000000E-01"}),
+    RowName());
 
 TEST(WriteFree, FieldsFollowOneAnother) {
   EXPECT_EQ(free_records({Value::T(" TIME PROGRAM BEGIN "), Value::I2(23), Value::I2(59), Value::I2(28)}),

@@ -2,16 +2,19 @@
 // at the final parenthesis, slashes, and the records of the program's own layouts.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "record_capture.h"
+#include "row_name.h"
 #include "textio/write.h"
 
 namespace batchrect::textio {
 namespace {
 
 using ::batchrect::testing::Capture;
+using ::batchrect::testing::RowName;
 
 std::vector<double> stage_values(std::size_t n) {
   std::vector<double> v;
@@ -20,10 +23,13 @@ std::vector<double> stage_values(std::size_t n) {
 }
 
 struct EndOfList {
+  const char* what;
   const char* layout;
   std::size_t values;
   std::vector<std::size_t> lengths;  // of the records written
 };
+
+void PrintTo(const EndOfList& row, std::ostream* os) { *os << row.what; }
 
 class ListEnd : public ::testing::TestWithParam<EndOfList> {};
 
@@ -41,20 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, ListEnd,
     ::testing::Values(
         // blanks after the last field of a repetition are written; the next repetition is not begun
-        EndOfList{"(2X,15(1X,E14.8,1X))", 10, {162}},
-        EndOfList{"(20(1X,E14.8,1X))", 10, {160}},
-        EndOfList{"(2X,10(2X,F14.4))", 4, {66}},
-        EndOfList{"(2X,10(2X,F14.4))", 3, {50}},
-        EndOfList{"(2X,10(1X,E14.8,1X),F8.2,1X,'grad C')", 10, {162}},
-        EndOfList{"(2X,10(1X,E14.8,1X),F8.2,1X,'grad C')", 11, {177}},
+        EndOfList{"ten values of a fifteen group", "(2X,15(1X,E14.8,1X))", 10, {162}},
+        EndOfList{"ten values of a twenty group", "(20(1X,E14.8,1X))", 10, {160}},
+        EndOfList{"four values of a ten group", "(2X,10(2X,F14.4))", 4, {66}},
+        EndOfList{"three values of a ten group", "(2X,10(2X,F14.4))", 3, {50}},
+        EndOfList{"ten stage values before the temperature", "(2X,10(1X,E14.8,1X),F8.2,1X,'grad C')", 10, {162}},
+        EndOfList{"ten stage values and the temperature", "(2X,10(1X,E14.8,1X),F8.2,1X,'grad C')", 11, {177}},
         // values left at the final parenthesis: the last top-level group again
-        EndOfList{"(20(1X,E14.8,1X))", 25, {320, 80}},
-        EndOfList{"(2X,3(1X,F4.1),'|',2(F4.1))", 9, {26, 8, 8}},
-        EndOfList{"(1X,F4.1)", 3, {5, 5, 5}},
+        EndOfList{"reversion to the last group", "(20(1X,E14.8,1X))", 25, {320, 80}},
+        EndOfList{"reversion to the last top level group", "(2X,3(1X,F4.1),'|',2(F4.1))", 9, {26, 8, 8}},
+        EndOfList{"reversion of a one field layout", "(1X,F4.1)", 3, {5, 5, 5}},
         // a layout ending in a slash ends with an empty record
-        EndOfList{"(10(2X,F12.4),/)", 10, {140, 0}},
-        EndOfList{"(10(2X,F12.4),/)", 12, {140, 0, 28}},
-        EndOfList{"(2X,15(1X,E14.8,1X))", 0, {3}}));
+        EndOfList{"final slash ends with an empty record", "(10(2X,F12.4),/)", 10, {140, 0}},
+        EndOfList{"final slash then reversion", "(10(2X,F12.4),/)", 12, {140, 0, 28}},
+        EndOfList{"no values", "(2X,15(1X,E14.8,1X))", 0, {3}}),
+    RowName());
 
 TEST(WriteLayout, TextOnlyLayoutWritesOneRecord) {
   Capture out;
