@@ -25,14 +25,16 @@ from .concentration import Charge, State, read_charge, read_state
 from .errors import (ConditionNotMet, Error, FolderError, FreeFormError, RunError,
                      RunTimeout, TaskError)
 from .plotting import component_label, plot
-from .result import Result, Series, read_table
+from .profile import Profile, ProfileTable, read_profile
+from .result import CalculationSeries, Result, Series, read_table
 from .runner import check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
 # The function: the module itself stays importable as batchrect.study (sys.modules).
 from .study import study
 
-__all__ = ["__version__", "Calculation", "Charge", "ComponentChart", "ConditionNotMet", "Cut",
-           "Error", "FolderError", "FreeFormError", "Result", "RunError", "RunTimeout", "Series",
-           "State", "Task", "TaskError", "check", "component_label", "end_when", "find_program",
-           "plan_cuts", "plot", "read_charge", "read_state", "read_table", "read_task", "run",
+__all__ = ["__version__", "Calculation", "CalculationSeries", "Charge", "ComponentChart",
+           "ConditionNotMet", "Cut", "Error", "FolderError", "FreeFormError", "Profile",
+           "ProfileTable", "Result", "RunError", "RunTimeout", "Series", "State", "Task",
+           "TaskError", "check", "component_label", "end_when", "find_program", "plan_cuts",
+           "plot", "read_charge", "read_profile", "read_state", "read_table", "read_task", "run",
            "study"]

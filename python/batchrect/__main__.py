@@ -70,8 +70,8 @@ def _summary(names, results, width) -> str:
                 continue
             lines.append(f"{name:<{width}}  {s.calculation:4d}  {row['time_min']:9.2f}  "
                          f"{row['cube_g']:10.2f}  {row['receiver_g']:10.2f}  "
-                         f"{row['top_temperature_c']:7.2f}  "
-                         + "  ".join(f"{row[f'receiver_{i}']:6.2f}" for i in range(1, 11)))
+                         f"{row['top_tray_temperature_c']:7.2f}  "
+                         + "  ".join(f"{row[f'receiver_mass_pct_{i}']:6.2f}" for i in range(1, 11)))
     return "\n".join(lines)
 
 

@@ -54,9 +54,10 @@ def test_final_state_is_the_output_file_and_the_final_row(default_run):
     assert state.time == 600.0 and state.hold_up == 12.0
     assert state.percentages.shape == (6, 10) and state.temperatures.shape == (5,)
     assert np.float32(row["cube_g"]) == np.float32(state.cube)
-    assert f_field(row["top_temperature_c"], 8, 2).strip() == f"{state.top_temperature:.2f}"
+    assert f_field(row["top_tray_temperature_c"], 8, 2).strip() == f"{state.top_temperature:.2f}"
+    assert f_field(row["cube_temperature_c"], 8, 2).strip() == f"{state.temperatures[0]:.2f}"
     for i in range(10):
-        assert e_field(row[f"receiver_{i + 1}"]) == e_field(state.receiver_percent[i])
+        assert e_field(row[f"receiver_mass_pct_{i + 1}"]) == e_field(state.receiver_percent[i])
     # Every stage's percentages add up to 100 within what a continuation accepts.
     assert np.all(np.abs(state.percentages.sum(axis=1) / 100.0 - 1.0) < 1e-5)
 
@@ -68,7 +69,7 @@ def test_to_pandas_holds_every_row(default_run):
     assert list(df.columns.drop("cut")) == batchrect.result.TABLE_COLUMNS
     assert list(df["cut"].unique()) == [""]  # the default task names no calculation
     assert len(df) == 61 and list(df["kind"].unique()) == ["interval", "final"]
-    assert df["receiver_3"].iloc[-1] == default_run[1].receiver_percent[-1, 2]
+    assert df["receiver_mass_pct_3"].iloc[-1] == default_run[1].receiver_percent[-1, 2]
 
 
 def test_run_with_a_varied_reflux_in_memory(program):

@@ -1,11 +1,19 @@
 #pragma once
 // The run as one table (--csv FILE): a header, then one row per interval record of the
 // console and one per calculation's final state, every number in the shortest text that
-// reads back to the same double. Each row reaches the file as soon as it is complete, so
-// a run that stops leaves the rows of what it computed. Opening allocates; rows do not.
-#include <cstddef>
+// reads back to the same double (written as a real: see TableFile).
+//
+// The table's process time never runs backwards in a chain of continuations: a
+// continuation's clock starts at the time its saved state records, in single precision,
+// while the calculation before it ended at that time unrounded. When the state's time is
+// the single-precision rounding of the previous final row's time, the table counts the
+// continuation's time from the unrounded end instead, so its rows follow on without a
+// step back. The console, report and saved files keep the rounded start.
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "run/table_file.h"
 
 namespace batchrect {
 
@@ -16,45 +24,44 @@ inline constexpr int kCsvUnit = 10;
 
 class CsvTable {
  public:
-  CsvTable() = default;
-  ~CsvTable();
-  CsvTable(const CsvTable&) = delete;
-  CsvTable& operator=(const CsvTable&) = delete;
+  CsvTable() : file_(kCsvUnit) {}
 
-  // Creates the file or empties an earlier table, and writes the header row; IoError(OpenFailure),
-  // also for any other file and anything but a regular file (a FIFO, a device), which is
-  // refused without waiting.
+  // Creates the file or empties an earlier table (of this version or the one before),
+  // and writes the header row; IoError(OpenFailure), also for any other file and anything
+  // but a regular file.
   void open_replace(std::string_view name);
-  bool is_open() const { return fd_ >= 0; }
-  const std::string& name() const { return name_; }
+  bool is_open() const { return file_.is_open(); }
+  const std::string& name() const { return file_.name(); }
 
   // A row in two steps, since the top tray's vapour percentages are computed after the
-  // liquids' have been written: the amounts and the cube's and receiver's percentages
-  // (ten each), then the vapour's ten, which complete the row and write it.
-  // Nothing happens while the table is not open.
-  void begin_row(int calculation, CsvRowKind kind, double time, double cube, double receiver,
-                 double top_temperature, const double* cube_percent, const double* receiver_percent);
+  // liquids' have been written: the time (the calculation's start TPROC and the time
+  // within it), the amounts, the top tray's and the cube's boiling temperatures and the
+  // cube's and receiver's percentages (ten each), then the vapour's ten, which complete the
+  // row and write it. Nothing happens while the table is not open.
+  void begin_row(int calculation, CsvRowKind kind, float TPROC, double own_time, double cube,
+                 double receiver, double top_temperature, double cube_temperature,
+                 const double* cube_percent, const double* receiver_percent);
   void end_row(const double* vapour_percent);  // IoError(WriteError)
 
-  void close();
+  void close() { file_.close(); }
 
  private:
-  void put_number(double x);
-  void put_text(std::string_view text);
-  void write_all(const char* data, std::size_t size);
-
-  int fd_ = -1;
-  std::string name_;
-  std::size_t whole_rows_ = 0;  // bytes of the header and the rows written whole
-  std::size_t length_ = 0;
-  char row_[2048] = {};
+  TableFile file_;
+  bool has_end_ = false;  // a final row has been written
+  double end_ = 0.0;      // its time
+  CsvRowKind kind_ = CsvRowKind::Interval;
+  double time_ = 0.0;     // of the row being built
 };
 
 // The header row's column names, without the line end.
 std::string csv_header();
 
+// The header of the previous version's tables (no cube temperature, other names), which
+// the table also replaces.
+std::string csv_header_before();
+
 // Whether the table may be written under this name: no such file yet, an empty file, or
-// an earlier table (its first line the header). Any other file (the task file, a charge,
+// an earlier table (its first line a header). Any other file (the task file, a charge,
 // a report) is the user's own and is not replaced.
 bool may_replace_as_table(std::string_view name);
 

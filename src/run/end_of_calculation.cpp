@@ -96,9 +96,9 @@ void finish_calculation(Run& run) {
   textio::write_layout(run.console, L.composition, c.CONC + (run.MTAR - 1) * NKOMP, NKOMP);
   write_output_conc_file(run, DISTIL);
   // The final state in the table: the amounts the output file rounds, in full precision.
-  run.csv.begin_row(c.ICALC, CsvRowKind::Final, c.TLAST + static_cast<double>(c.TPROC), col.LKUB - DISTIL,
-                    col.LD + DISTIL, col.TBOIL[run.MTAR - 2] - static_cast<double>(273.15f), c.CONC,
-                    c.CONC + (run.MTAR - 1) * NKOMP);
+  run.csv.begin_row(c.ICALC, CsvRowKind::Final, c.TPROC, c.TLAST, col.LKUB - DISTIL, col.LD + DISTIL,
+                    col.TBOIL[run.MTAR - 2] - static_cast<double>(273.15f),
+                    col.TBOIL[0] - static_cast<double>(273.15f), c.CONC, c.CONC + (run.MTAR - 1) * NKOMP);
   run.csv.end_row(c.Y + (run.MTAR - 2) * NKOMP);
   if (writes_balance(run.MODE)) write_balance(run, DISTIL);
   run.report.close();

@@ -47,7 +47,8 @@ void write_interval_records(Run& run, double WKUB, double WCOL) {
   textio::write_layout(run.report, L.composition, cube, NKOMP);
   textio::write_layout(run.report, L.composition, receiver, NKOMP);
   textio::write_layout(run.console, L.composition, receiver, NKOMP);
-  run.csv.begin_row(c.ICALC, CsvRowKind::Interval, time, WKUB, WCOL, ttop, cube, receiver);
+  const double tcube = col.TBOIL[0] - static_cast<double>(273.15f);
+  run.csv.begin_row(c.ICALC, CsvRowKind::Interval, c.TPROC, c.TCUR, WKUB, WCOL, ttop, tcube, cube, receiver);
 
   AZPCONC(col.YVAP, c.CONC, AZPC, NKOMP, MTAR, KBASE);
   const double* top_vapour = c.CONC + (MTAR - 2) * NKOMP;

@@ -23,7 +23,7 @@ namespace batchrect::testing {
 namespace {
 
 constexpr int kComponents = 10;
-constexpr int kColumns = 6 + 3 * kComponents;
+constexpr int kColumns = 7 + 3 * kComponents;
 
 struct Capture : textio::RecordSink {
   std::vector<std::string> records;
@@ -32,7 +32,8 @@ struct Capture : textio::RecordSink {
 
 struct Row {
   std::string calculation, kind;
-  std::vector<double> numbers;  // time, cube, receiver, top temperature, then 30 percentages
+  std::vector<double> numbers;  // time, cube, receiver, top tray's and cube's temperatures, 30 percentages
+  std::vector<std::string> cells;  // as written
 };
 
 std::vector<std::string> split(const std::string& line) {
@@ -54,7 +55,7 @@ std::vector<Row> rows_of(const std::string& text) {
     const std::vector<std::string> cells = split(lines[i]);
     EXPECT_EQ(cells.size(), static_cast<std::size_t>(kColumns)) << lines[i];
     if (cells.size() != static_cast<std::size_t>(kColumns)) continue;
-    Row row{cells[0], cells[1], {}};
+    Row row{cells[0], cells[1], {}, cells};
     for (std::size_t k = 2; k < cells.size(); ++k) {
       char* end = nullptr;
       row.numbers.push_back(std::strtod(cells[k].c_str(), &end));
@@ -112,7 +113,7 @@ void expect_rows_match_console(const std::vector<Row>& rows, const std::vector<s
       ++line;
       for (int part = 0; part < 3; ++part) {
         ASSERT_LT(line, console.size());
-        EXPECT_EQ(console[line++], formatted(L.composition, n + 4 + part * kComponents))
+        EXPECT_EQ(console[line++], formatted(L.composition, n + 5 + part * kComponents))
             << "interval at " << n[0] << ", composition " << part;
       }
     } else {
@@ -122,7 +123,7 @@ void expect_rows_match_console(const std::vector<Row>& rows, const std::vector<s
       ++line;
       for (int part = 0; part < 2; ++part) {
         ASSERT_LT(line, console.size());
-        EXPECT_EQ(console[line++], formatted(L.composition, n + 4 + part * kComponents))
+        EXPECT_EQ(console[line++], formatted(L.composition, n + 5 + part * kComponents))
             << "final state, composition " << part;
       }
     }
@@ -186,6 +187,38 @@ TEST(CsvTable, EveryValueIsTheConsolesRecordInFullPrecision) {
   // Records of cube, four trays, receiver: the top tray is the fifth; its temperature field
   // follows ten E14.8 fields of 16 characters after the two leading blanks.
   EXPECT_EQ(cut1.at(5).substr(2 + 10 * 16, 8), formatted(textio::Layout("(F8.2)"), {textio::Value::R8(f[3])}));
+  // The cube's boiling temperature is the first stage's of the file.
+  EXPECT_EQ(cut1.at(1).substr(2 + 10 * 16, 8), formatted(textio::Layout("(F8.2)"), {textio::Value::R8(f[4])}));
+
+  // Every real is written as a real, whole numbers too: the first row's 4952 g and 0 min.
+  EXPECT_EQ(rows[0].cells[2], "0.0");
+  EXPECT_EQ(rows[0].cells[3], "4952.0");
+  for (const Row& row : rows) {
+    for (std::size_t k = 2; k < row.cells.size(); ++k) {
+      EXPECT_NE(row.cells[k].find_first_of(".en"), std::string::npos) << row.cells[k];
+    }
+  }
+}
+
+TEST(CsvTable, TimeRunsOnWithoutAStepBackIntoAContinuation) {
+  // 40.3 min is not a single-precision number: the saved state records 40.29999924 min,
+  // from which the continuation's clock starts in the console.
+  const std::string task = "5 12.0 2 0 T\n"
+                           "40.3 2 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + component_lines() +
+                           "40.0 4 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + component_lines();
+  const RunResult r = run_in_folder({{"task06.txt", task}, {"conc1.txt", kCharge}}, {"--csv", "run.csv"});
+  ASSERT_EQ(r.exit_status, 0) << r.console;
+  const std::vector<Row> rows = rows_of(read_file(r.folder + "/run.csv"));
+  ASSERT_EQ(rows.size(), 2u + 1u + 4u + 1u);
+  const double end = rows[2].numbers[0];
+  ASSERT_EQ(rows[2].kind, "final");
+  ASSERT_LT(static_cast<double>(static_cast<float>(end)), end) << "the saved time is below the end";
+  for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_LE(rows[k - 1].numbers[0], rows[k].numbers[0]) << k;
+  // The continuation counts from the unrounded end, an interval of 10 min at a time.
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(rows[3 + k].numbers[0], end + 10.0 * k) << k;
+  EXPECT_EQ(rows[7].numbers[0], end + 40.0);
+  // The console keeps the rounded start.
+  expect_rows_match_console(rows, records_of(read_file(r.folder + "/console.out")));
 }
 
 TEST(CsvTable, RunEndingOnAnErrorKeepsTheRowsOfWhatWasComputed) {
@@ -205,6 +238,11 @@ TEST(CsvTable, ReplacesOnlyAnEarlierTableAndNamesItsOpenFailure) {
                                     {"--csv", "run.csv", "none.txt"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(read_file(r.folder + "/run.csv"), csv_header() + "\n");
+  // So is a table of the version before, whose columns had other names.
+  const RunResult before = run_in_folder({{"run.csv", csv_header_before() + "\n1,interval,0\n"}},
+                                         {"--csv", "run.csv", "none.txt"});
+  EXPECT_EQ(before.exit_status, 1);
+  EXPECT_EQ(read_file(before.folder + "/run.csv"), csv_header() + "\n");
 
   // Any other file is the user's: the task file, a charge. Refused as a usage error, untouched.
   const std::string task = two_calculations("50.0 40.0 T");
