@@ -1,10 +1,18 @@
 #include "run/csv_table.h"
 
+#include <cmath>
+
 #include "model/column.h"
 
 namespace batchrect {
 
 namespace {
+
+// Whether a state's time is `end` as the output concentration file records it: in its F14.4
+// field (within half of 0.0001 min), read back in single precision (within a relative 2^-23).
+bool saved_as(float TPROC, double end) {
+  return std::fabs(static_cast<double>(TPROC) - end) <= 0.5e-4 + std::fabs(end) * 0x1p-23;
+}
 
 std::string header_of(std::initializer_list<const char*> leading, std::initializer_list<const char*> parts) {
   std::string header;
@@ -41,7 +49,7 @@ void CsvTable::begin_row(int calculation, CsvRowKind kind, float TPROC, double o
                          double receiver, double top_temperature, double cube_temperature,
                          const double* cube_percent, const double* receiver_percent) {
   if (!file_.is_open()) return;
-  const bool follows_on = has_end_ && static_cast<float>(end_) == TPROC;
+  const bool follows_on = has_end_ && saved_as(TPROC, end_);
   kind_ = kind;
   time_ = (follows_on ? end_ : static_cast<double>(TPROC)) + own_time;
   file_.put_int(calculation);

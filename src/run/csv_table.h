@@ -4,11 +4,11 @@
 // reads back to the same double (written as a real: see TableFile).
 //
 // The table's process time never runs backwards in a chain of continuations: a
-// continuation's clock starts at the time its saved state records, in single precision,
-// while the calculation before it ended at that time unrounded. When the state's time is
-// the single-precision rounding of the previous final row's time, the table counts the
-// continuation's time from the unrounded end instead, so its rows follow on without a
-// step back. The console, report and saved files keep the rounded start.
+// continuation's clock starts at the time its saved state records, to 0.0001 min and in
+// single precision, while the calculation before it ended at that time unrounded. When the
+// state's time is the previous final row's time as the output file records it, the table
+// counts the continuation's time from the unrounded end instead, so its rows follow on
+// without a step back. The console, report and saved files keep the rounded start.
 #include <cstdint>
 #include <string>
 #include <string_view>

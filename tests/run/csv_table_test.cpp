@@ -201,8 +201,8 @@ TEST(CsvTable, EveryValueIsTheConsolesRecordInFullPrecision) {
 }
 
 TEST(CsvTable, TimeRunsOnWithoutAStepBackIntoAContinuation) {
-  // 40.3 min is not a single-precision number: the saved state records 40.29999924 min,
-  // from which the continuation's clock starts in the console.
+  // 40.3 min is not a single-precision number: the saved state records 40.3000, read back as
+  // 40.29999924 min, from which the continuation's clock starts in the console.
   const std::string task = "5 12.0 2 0 T\n"
                            "40.3 2 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" + component_lines() +
                            "40.0 4 F\n50.0 40.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" + component_lines();
