@@ -1,8 +1,12 @@
 #include "cli/command_line.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "stiff/stiff_integrator.h"
+#include "stiff/stop_condition.h"
 
 #ifndef BATCHRECT_VERSION
 #define BATCHRECT_VERSION "0.0.0"
@@ -42,11 +46,38 @@ bool parse_threads(const std::string& text, int& threads) {
   return true;
 }
 
+// A tolerance of the stiff integrator: a finite number above zero and below one.
+bool parse_tolerance(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v) || !(v > 0.0) || !(v < 1.0)) return false;
+  value = v;
+  return true;
+}
+
+// The options of the integrator, once the whole line is read: what belongs to the stiff
+// integrator needs it, and the build must have it.
+std::string integrator_conflict(const Options& o, bool tolerances_given) {
+  if (o.integrator == "stiff" && !stiff_integrator_available()) {
+    return "--integrator stiff is not available in this build (it was built without SUNDIALS)";
+  }
+  if (o.integrator != "stiff" && !o.stop_when.empty()) {
+    return "option '--stop-when' needs '--integrator stiff'";
+  }
+  if (o.integrator != "stiff" && tolerances_given) {
+    return "options '--rtol' and '--atol' need '--integrator stiff'";
+  }
+  return "";
+}
+
 }  // namespace
 
 CommandLine parse_command_line(int argc, char** argv) {
   CommandLine cl;
   bool options_done = false;
+  bool tolerances_given = false;
   auto usage_error = [&cl](std::string message) {
     cl.command = Command::UsageError;
     cl.error = std::move(message);
@@ -84,12 +115,48 @@ CommandLine parse_command_line(int argc, char** argv) {
         }
         continue;
       }
+      if (arg == "--stats") {
+        cl.options.stats = true;
+        continue;
+      }
+      if (option_value(arg, "--integrator", argc, argv, i, value, matched) || matched) {
+        if (value != "merson" && value != "stiff") {
+          return usage_error("option '--integrator' needs 'merson' or 'stiff'");
+        }
+        cl.options.integrator = value;
+        continue;
+      }
+      if (option_value(arg, "--rtol", argc, argv, i, value, matched) || matched) {
+        if (!parse_tolerance(value, cl.options.rtol)) {
+          return usage_error("option '--rtol' needs a number above 0 and below 1");
+        }
+        tolerances_given = true;
+        continue;
+      }
+      if (option_value(arg, "--atol", argc, argv, i, value, matched) || matched) {
+        if (!parse_tolerance(value, cl.options.atol)) {
+          return usage_error("option '--atol' needs a number above 0 and below 1");
+        }
+        tolerances_given = true;
+        continue;
+      }
+      if (option_value(arg, "--stop-when", argc, argv, i, value, matched) || matched) {
+        StopCondition condition;
+        std::string why;
+        if (!matched || !parse_stop_condition(value, condition, why)) {
+          return usage_error("option '--stop-when' " + (why.empty() ? std::string("needs a condition") : why));
+        }
+        cl.options.stop_when.push_back(value);
+        continue;
+      }
       return usage_error("unknown option '" + std::string(arg) + "'");
     }
     if (cl.options.has_task) return usage_error("more than one task file: '" + std::string(arg) + "'");
     cl.options.has_task = true;
     cl.options.task = std::string(arg);
   }
+  const std::string conflict = integrator_conflict(cl.options, tolerances_given);
+  if (!conflict.empty()) return usage_error(conflict);
   return cl;
 }
 
@@ -108,6 +175,16 @@ std::string usage_text() {
          "                 FILE may be new, empty or an earlier table, nothing else\n"
          "  --threads N    search the stages' boiling points on N threads, 1 to 256\n"
          "                 (default 1); every output is the same with any N\n"
+         "  --integrator NAME  merson (default): the exact integrator, every output as\n"
+         "                 specified; stiff: CVODE's BDF method, for tall columns and small\n"
+         "                 hold-ups, outputs within its tolerances of the exact ones\n"
+         "  --rtol R       the stiff integrator's relative tolerance (default 1e-6)\n"
+         "  --atol A       its absolute tolerance, in fractions (default 1e-9)\n"
+         "  --stop-when C  with the stiff integrator: end a calculation where C is met,\n"
+         "                 [N:]QUANTITY OP VALUE, QUANTITY head (top tray, C), receiver,\n"
+         "                 cube (g), receiver%I or vapour%I (mass %), OP >= > <= <; N:\n"
+         "                 calculation N only; repeated, the first met ends it\n"
+         "  --stats        each calculation's integration counts on standard error\n"
          "  -h, --help     show this text and end\n"
          "  --version      show the program's name and version and end\n"
          "  --             end of the options: the next argument is the task file\n"

@@ -6,6 +6,7 @@
 #include "cli/command_line.h"
 #include "cli/standard_streams.h"
 #include "run/run.h"
+#include "stiff/stiff_integrator.h"
 
 int main(int argc, char** argv) {
   batchrect::hold_closed_standard_streams();
@@ -25,5 +26,11 @@ int main(int argc, char** argv) {
   }
   if (cl.options.check) return batchrect::check_task(cl.options);
   auto run = std::make_unique<batchrect::Run>();
+  run->stats = cl.options.stats;
+  std::unique_ptr<batchrect::IntervalIntegrator> stiff;
+  if (cl.options.integrator == "stiff") {
+    stiff = batchrect::make_stiff_integrator(cl.options);
+    run->integration = stiff.get();
+  }
   return batchrect::run_program(*run, cl.options);
 }

@@ -10,7 +10,10 @@ namespace batchrect {
 // D = QP - FL is written out as (QP - FL) at every use, in the order below.
 void DUREKT02(const double& T, const double* Y, double* F, Column& col) {
   RAVID02(Y, col);
+  column_slopes(T, Y, F, col);
+}
 
+void column_slopes(const double& T, const double* Y, double* F, const Column& col) {
   const double QP = col.QP;
   const double FL = col.FL;
   const int MTAR = col.MTAR;

@@ -7,6 +7,10 @@ namespace batchrect {
 
 void DUREKT02(const double& T, const double* Y, double* F, Column& col);
 
+// The derivatives alone, from the equilibrium vapour YVAP the column already holds for Y:
+// what DUREKT02 does after its boiling-point searches.
+void column_slopes(const double& T, const double* Y, double* F, const Column& col);
+
 // The column equations as the integrator sees them.
 class ColumnRhs : public Rhs {
  public:

@@ -8,6 +8,7 @@
 
 #include "model/column.h"
 #include "run/csv_table.h"
+#include "run/interval_integrator.h"
 #include "run/record_layouts.h"
 #include "solvers/d02paf.h"
 #include "textio/channel.h"
@@ -102,6 +103,11 @@ struct Run {
   std::vector<OutputName> output_names;
   // Where warnings go: standard error; null for none.
   std::FILE* warnings = stderr;
+
+  // The integrator the command line chose; null for the exact path's (D02PAF).
+  IntervalIntegrator* integration = nullptr;
+  // --stats: each calculation's counts of the integration on standard error.
+  bool stats = false;
 };
 
 }  // namespace batchrect

@@ -1,5 +1,7 @@
 #include "run/time_loop.h"
 
+#include <cstdio>
+
 #include "model/components.h"
 #include "model/conversions.h"
 #include "model/durekt02.h"
@@ -21,6 +23,12 @@ namespace {
 constexpr double TOL = 1.0e-5;
 constexpr int KDENS = 3;       // the component whose percentage selects the density
 constexpr std::int16_t SCALE = 4;  // chart units per percent and per degree
+
+// --stats of the exact path: what its integration of the calculation cost.
+void report_merson_counts(const Run& run, std::uint64_t evaluations) {
+  std::fprintf(stderr, "batchrect: calculation %d, merson integrator: %llu evaluations of the column "
+               "equations\n", run.calc.ICALC, static_cast<unsigned long long>(evaluations));
+}
 
 }  // namespace
 
@@ -67,6 +75,7 @@ void run_time_loop(Run& run) {
   const int N = MTAR * NKOMP;
   const double D = c.QP - c.FL;
 
+  if (run.integration != nullptr) run.integration->begin(run);
   IntervalFlush flush;
   double interval_end = c.TCUR;
   for (std::int32_t k = 1; k <= c.NSTEP; ++k) {
@@ -82,18 +91,33 @@ void run_time_loop(Run& run) {
     interval_end += c.HSTEP;
     // An interval of zero length is not integrated: going from 0 to 0 would leave the
     // integrator in a state that refuses every later call of the run.
+    bool ended_early = false;
     if (interval_end != c.TCUR) {
-      D02PAF(c.TCUR, interval_end, N, c.Y, ia.CTRL, TOL, rhs, ia.REQ, ia.STEPC, ia.STATS, ia.W, N, 7,
-             ia.state);
-      check_interval_result(run, interval_end);
+      if (run.integration != nullptr) {
+        ended_early = !run.integration->advance(run, interval_end);
+        check_interval_result(run, c.TCUR);
+      } else {
+        D02PAF(c.TCUR, interval_end, N, c.Y, ia.CTRL, TOL, rhs, ia.REQ, ia.STEPC, ia.STATS, ia.W, N, 7,
+               ia.state);
+        check_interval_result(run, interval_end);
+      }
     }
 
     const bool vapour = charts_top_vapour(run.MODE);
     AZPCONC1(vapour ? col.YVAP : c.Y, c.CPLOT, AZPC, c.COEF, NKOMP, MTAR, SCALE, run.NPT, KBASE,
              run.MDAT, static_cast<std::int16_t>(vapour ? MTAR - 2 : MTAR - 1), c.DRAWON, c.REFLCHART,
              col.TBOIL);
+    if (ended_early) {
+      interval_end = c.TCUR;
+      break;
+    }
   }
   c.TLAST = interval_end;
+  if (run.integration != nullptr) {
+    run.integration->end(run);
+  } else if (run.stats) {
+    report_merson_counts(run, rhs.evaluations());
+  }
 }
 
 }  // namespace batchrect

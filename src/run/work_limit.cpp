@@ -16,6 +16,7 @@ void WorkLimitedRhs::operator()(const double& x, const double* y, double* f) {
   if (left_ < 0.0) {
     stop_with(run_, RunError::TooMuchWork, {Value::R8(static_cast<double>(run_.calc.TPROC) + x)});
   }
+  ++evaluations_;
   equations_(x, y, f);
 }
 

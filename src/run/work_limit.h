@@ -1,6 +1,8 @@
 #pragma once
 // Guards of the time loop against a calculation that cannot end in reasonable time or
 // whose state is no longer a number.
+#include <cstdint>
+
 #include "run/run_state.h"
 #include "solvers/rhs.h"
 
@@ -22,11 +24,14 @@ class WorkLimitedRhs : public Rhs {
   WorkLimitedRhs(Rhs& equations, Run& run, double max_stage_evaluations)
       : equations_(equations), run_(run), left_(max_stage_evaluations) {}
   void operator()(const double& x, const double* y, double* f) override;
+  // Evaluations made so far.
+  std::uint64_t evaluations() const { return evaluations_; }
 
  private:
   Rhs& equations_;
   Run& run_;
   double left_;
+  std::uint64_t evaluations_ = 0;
 };
 
 // Ends the run with error 10 (breakdown) when the integrated state holds a value that is

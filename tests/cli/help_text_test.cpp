@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "stiff/stiff_integrator.h"
 
 namespace batchrect::testing {
 namespace {
@@ -45,11 +46,18 @@ TEST(HelpText, ShowsEveryOptionTheCommandLineTakes) {
       {"-h", {"-h"}},           {"--help", {"--help"}},          {"--version", {"--version"}},
       {"--check", {"--check"}}, {"--csv", {"--csv", "t.csv"}},   {"--threads", {"--threads", "2"}},
       {"--", {"--", "-odd.txt"}},
+      {"--integrator", {"--integrator", "merson"}}, {"--stats", {"--stats"}},
+      // The stiff integrator's own options, taken where the build has it.
+      {"--rtol", {"--integrator", "stiff", "--rtol", "1e-7"}},
+      {"--atol", {"--integrator", "stiff", "--atol", "1e-10"}},
+      {"--stop-when", {"--integrator", "stiff", "--stop-when", "head>=80"}},
   };
   const std::set<std::string> shown = options_shown(usage_text());
   std::set<std::string> taken;
   for (const Form& f : forms) {
-    EXPECT_NE(parse(f.args).command, Command::UsageError) << f.option;
+    if (f.args.front() != "--integrator" || stiff_integrator_available() || f.args[1] != "stiff") {
+      EXPECT_NE(parse(f.args).command, Command::UsageError) << f.option;
+    }
     taken.insert(f.option);
   }
   EXPECT_EQ(shown, taken);
