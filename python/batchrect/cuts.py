@@ -160,7 +160,7 @@ def _own_times(series, calc: Calculation) -> np.ndarray:
 
 
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
-             program=None, runs: list | None = None) -> Task:
+             program=None, runs: list | None = None, integrator: str = "merson") -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
@@ -170,6 +170,10 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     end, which bisection on the final time then narrows down. Raises ``ConditionNotMet``
     naming the last values reached when the condition never becomes true in the range.
     ``runs``, when a list, receives every ``Result`` of the search.
+
+    With ``integrator="stiff"`` the program finds the end itself in one run, to its
+    integrator's tolerance instead of ``resolution`` (``stiff_cuts.end_in_run``); a
+    condition it cannot take (an ``&``) is searched by bisection of stiff runs.
     """
     if not resolution > 0:
         raise ValueError(f"resolution {resolution!r}: minutes, above 0")
@@ -182,8 +186,25 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     calc = task.calculations[index]
     interval = calc.interval_length if calc.intervals > 0 and calc.final_time > 0 else 1.0
 
+    # --- the stiff integrator: the end found in the run (stiff_cuts) ---
+    if integrator == "stiff":
+        from .stiff_cuts import end_in_run
+        found = end_in_run(task, calculation, condition, program=program, runs=runs)
+        if found is not None:
+            end_time, result = found
+            if end_time is None:
+                series = result[calculation]
+                raise ConditionNotMet(f"{condition}: not met within the {calc.final_time:g} min of "
+                                      f"calculation {calculation}; at its end "
+                                      f"{', '.join(condition.values(series, len(series) - 1))}")
+            out = task.copy()
+            out.calculations[index].final_time = end_time
+            out.calculations[index].intervals = max(1, int(round(end_time / interval)))
+            return out
+    # --- end of the stiff integrator's passthrough ---
+
     def attempt(final_time):
-        r = run(_with_end(task, index, final_time, interval), program=program)
+        r = run(_with_end(task, index, final_time, interval), program=program, integrator=integrator)
         if runs is not None:
             runs.append(r)
         return r
@@ -258,7 +279,7 @@ class Plan:
 
 
 def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.1, program=None,
-              interval: float | None = None) -> Plan:
+              interval: float | None = None, integrator: str = "merson") -> Plan:
     """Plans a batch of cuts, each a calculation ending on its condition, each continuing from
     the state the one before saved and collecting into a fresh receiver.
 
@@ -266,7 +287,9 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     the charge file (``conc_in``), the report, the chart colours and, unless ``interval`` is
     given, the interval length. Cut i writes ``cut<i>.txt`` (and charts ``cut<i>.bmp``).
     With ``path`` (a folder), the task file and the charge are written there: running the
-    program in that folder reproduces the cuts. Returns the ``Plan``.
+    program in that folder reproduces the cuts. Returns the ``Plan``. With
+    ``integrator="stiff"`` every cut's end is found in one run (see ``end_when``) and the
+    plan is run with the stiff integrator.
     """
     if not cuts:
         raise ValueError("cuts: a plan needs at least one cut")
@@ -285,9 +308,10 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
                           conc_in=base.conc_in if n == 1 else f"cut{n - 1}.txt",
                           conc_out=f"cut{n}.txt", chart=f"cut{n}.bmp")
         task.calculations.append(calc)
-        task = end_when(task, n, cut.condition, resolution=resolution, program=program)
+        task = end_when(task, n, cut.condition, resolution=resolution, program=program,
+                        integrator=integrator)
     task.validate()
-    result = run(task, program=program)
+    result = run(task, program=program, integrator=integrator)
     planned = []
     for n, (cut, state) in enumerate(zip(cuts, result.final_states), start=1):
         planned.append(PlannedCut(name=cut.name or f"cut {n}",

@@ -19,7 +19,7 @@ from .run_folder import claim, inside, make_parents
 from .task import TASK_FILE_NAME, Task, read_task
 
 __all__ = ["run", "run_stoppable", "check", "RunError", "RunTimeout", "Stopped",
-           "find_program"]
+           "find_program", "integrator_args"]
 
 #: Seconds a run asked to stop (SIGTERM) is given to end cleanly before it is killed.
 GRACE_SECONDS = 5.0
@@ -128,7 +128,26 @@ def _seconds(timeout):
     return seconds
 
 
-def run(task_or_folder, workdir=None, program=None, args=(), timeout=None) -> Result:
+def integrator_args(integrator: str = "merson", rtol: float | None = None,
+                    atol: float | None = None) -> list[str]:
+    """The program's options for an integrator ("merson" or "stiff") and the stiff one's
+    tolerances."""
+    if integrator not in ("merson", "stiff"):
+        raise TaskError("integrator", f"{integrator!r}: 'merson' or 'stiff'")
+    if integrator == "merson":
+        if rtol is not None or atol is not None:
+            raise TaskError("rtol", "rtol and atol are tolerances of the stiff integrator")
+        return []
+    args = ["--integrator", "stiff"]
+    if rtol is not None:
+        args += ["--rtol", repr(float(rtol))]
+    if atol is not None:
+        args += ["--atol", repr(float(atol))]
+    return args
+
+
+def run(task_or_folder, workdir=None, program=None, args=(), timeout=None, integrator="merson",
+        rtol=None, atol=None) -> Result:
     """Runs a task (a ``Task``, a task file or a folder holding ``task06.txt``).
 
     The run takes place in ``workdir`` or else in a temporary folder that is removed once
@@ -137,7 +156,9 @@ def run(task_or_folder, workdir=None, program=None, args=(), timeout=None) -> Re
     The task file and its input files (from ``task.inputs`` or the task's folder) are
     written there, every name of the task inside it, the program runs with ``--csv`` and
     the result is read from its table and output files. ``args`` go to the program before
-    the task file (``["--threads", "4"]``, say).
+    the task file (``["--threads", "4"]``, say). ``integrator="stiff"`` integrates with the
+    stiff integrator, to its tolerances ``rtol`` and ``atol`` when given (the program's
+    ``--integrator``, ``--rtol``, ``--atol``).
 
     ``timeout`` (seconds) asks the program to stop (SIGTERM) once it has run that long,
     kills it only when it has not ended ``GRACE_SECONDS`` later, and raises ``RunTimeout``.
@@ -146,13 +167,14 @@ def run(task_or_folder, workdir=None, program=None, args=(), timeout=None) -> Re
     records, ``TaskError`` when the task breaks a rule before anything runs, and
     ``FolderError`` for a ``workdir`` holding files that are not the package's.
     """
-    return run_stoppable(task_or_folder, None, workdir, program, args, timeout)
+    return run_stoppable(task_or_folder, None, workdir, program, args, timeout, integrator, rtol, atol)
 
 
 def run_stoppable(task_or_folder, stop, workdir=None, program=None, args=(),
-                  timeout=None) -> Result:
+                  timeout=None, integrator="merson", rtol=None, atol=None) -> Result:
     """``run``, stopped (as Ctrl-C stops it) as soon as ``stop``, a ``threading.Event``, is
     set: then ``Stopped`` is raised."""
+    args = [*integrator_args(integrator, rtol, atol), *args]
     exe = find_program(program)
     seconds = _seconds(timeout)
     prepared = _Prepared(task_or_folder)

@@ -21,7 +21,7 @@ from .runner import find_program, run, run_stoppable
 __all__ = ["study", "run_variant", "Progress"]
 
 
-def run_variant(variant, program=None, workdir=None):
+def run_variant(variant, program=None, workdir=None, integrator="merson"):
     """Runs one variant and returns its ``Result``, or the ``batchrect.Error`` (a
     ``RunError``, the ``TaskError`` of a task that breaks a rule) in its place. A
     programming error is raised as it is.
@@ -29,17 +29,17 @@ def run_variant(variant, program=None, workdir=None):
     A module-level function, so that process pools and clusters can send it to a worker.
     """
     try:
-        return run(variant, workdir=workdir, program=program)
+        return run(variant, workdir=workdir, program=program, integrator=integrator)
     except Error as e:
         return e
 
 
-def _run_variant_here(variant, program, workdir, stop: threading.Event):
+def _run_variant_here(variant, program, workdir, stop: threading.Event, integrator="merson"):
     # On this machine's threads: a stopped study stops the program at once.
     if stop.is_set():
         raise _Cancelled()
     try:
-        return run_stoppable(variant, stop, workdir=workdir, program=program)
+        return run_stoppable(variant, stop, workdir=workdir, program=program, integrator=integrator)
     except Error as e:
         return e
 
@@ -81,7 +81,7 @@ class Progress:
 
 
 def study(variants, jobs=None, executor: Executor | None = None, program=None, workdir=None,
-          progress=None, run_folders=None) -> list:
+          progress=None, run_folders=None, integrator="merson") -> list:
     """Runs every variant (a ``Task``, a task file or a task folder) in a folder of its own.
 
     Returns one entry per variant, in the order given: its ``Result``, or the
@@ -93,7 +93,8 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     given, keeps the runs in its sub-folders ``0000``, ``0001``, ...; ``run_folders`` names
     each variant's folder instead (no folder twice); otherwise each runs in a temporary
     folder that is removed. ``progress`` draws a bar on standard error (default: for more
-    than three variants).
+    than three variants). ``integrator`` is the program's integrator for every variant
+    ("merson" or "stiff").
 
     An interrupt (Ctrl-C) stops the study at once: variants not started are cancelled, the
     programs running on this machine are stopped as Ctrl-C stops them (status 130), and the
@@ -123,9 +124,9 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     try:
         for k, (v, f) in enumerate(zip(variants, folders)):
             if own:
-                futures[pool.submit(_run_variant_here, v, exe, f, stop)] = k
+                futures[pool.submit(_run_variant_here, v, exe, f, stop, integrator)] = k
             else:
-                futures[pool.submit(run_variant, v, exe, f)] = k
+                futures[pool.submit(run_variant, v, exe, f, integrator)] = k
         results = [None] * len(variants)
         for future in as_completed(futures):
             k = futures[future]

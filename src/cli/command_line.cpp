@@ -143,9 +143,8 @@ CommandLine parse_command_line(int argc, char** argv) {
       if (option_value(arg, "--stop-when", argc, argv, i, value, matched) || matched) {
         StopCondition condition;
         std::string why;
-        if (!matched || !parse_stop_condition(value, condition, why)) {
-          return usage_error("option '--stop-when' " + (why.empty() ? std::string("needs a condition") : why));
-        }
+        if (value.empty()) return usage_error("option '--stop-when' needs a condition");
+        if (!parse_stop_condition(value, condition, why)) return usage_error("option '--stop-when' " + why);
         cl.options.stop_when.push_back(value);
         continue;
       }

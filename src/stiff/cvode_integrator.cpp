@@ -138,8 +138,8 @@ bool CvodeIntegrator::advance(Run& run, double interval_end) {
   CVodeGetRootInfo(mem_, found.data());
   for (std::size_t i = 0; i < active_.size(); ++i) {
     if (found[i] != 0) {
-      std::fprintf(stderr, "batchrect: calculation %d ended at %.9g min: %s\n", c.ICALC,
-                   static_cast<double>(c.TPROC) + c.TCUR, active_[i]->text.c_str());
+      std::fprintf(stderr, "batchrect: calculation %d ended after %.17g min (process time %.9g min): %s\n",
+                   c.ICALC, c.TCUR, static_cast<double>(c.TPROC) + c.TCUR, active_[i]->text.c_str());
       break;
     }
   }
