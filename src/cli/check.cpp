@@ -46,36 +46,120 @@ std::string why_not_writable(const std::string& name) {
   return "";
 }
 
-// Collects the lines of the check and counts the problems among them.
+// The variable of a located reading error: what its detail begins with, up to the kind
+// ("QP (real): cannot read ..." gives QP, "CONC(2) of stage 1 (real): ..." CONC(2) of stage 1).
+std::string variable_of(const textio::IoError& e) {
+  const std::string& detail = e.where().detail;
+  const std::size_t kind = detail.find(" (");
+  return kind == std::string::npos ? std::string() : detail.substr(0, kind);
+}
+
+// The variable names of the task file's layout for the roles the refusals name.
+std::string variable_of_role(std::string_view role) {
+  if (role == "INPUT CONC_FILE") return "input CONC_FILE";
+  if (role == "OUTPUT CONC_FILE") return "output CONC_FILE";
+  if (role == "TASK FILE") return "";
+  return std::string(role);
+}
+
+// Collects the problems and warnings of the check, and writes them once it is done: one
+// line each (FILE:LINE: message), or with --format=json one JSON object for the check.
 class Report {
  public:
-  void problem(const Finding& f) {
+  void set_calculation(int n) { calculation_ = n; }
+  void problem(const Finding& f, const std::string& variable = "") {
     ++problems_;
-    std::printf("%s\n", located(f).c_str());
+    add(f, 0, variable, false, located(f));
   }
-  void problems(const std::vector<Finding>& fs) {
-    for (const Finding& f : fs) problem(f);
+  void problems(const std::vector<Finding>& fs, const std::vector<std::string>& variables = {}) {
+    for (std::size_t k = 0; k < fs.size(); ++k) problem(fs[k], k < variables.size() ? variables[k] : "");
   }
-  void warning(const Finding& f) {
+  void warning(const Finding& f, const std::string& variable = "") {
     Finding w = f;
     w.message = "warning: " + f.message;
-    std::printf("%s\n", located(w).c_str());
+    add(f, 0, variable, true, located(w));
   }
-  void warnings(const std::vector<Finding>& fs) {
-    for (const Finding& f : fs) warning(f);
+  void warnings(const std::vector<Finding>& fs, const std::string& variable = "") {
+    for (const Finding& f : fs) warning(f, variable);
   }
   void reading_error(const textio::IoError& e) {
     ++problems_;
     if (e.located()) {
-      std::printf("%s (%s)\n", e.located_text().c_str(), e.what());
+      const std::string message = e.where().detail + " (" + e.what() + ")";
+      add({e.file(), e.where().line, message}, e.where().column, variable_of(e), false,
+          e.located_text() + " (" + e.what() + ")");
     } else {
-      std::printf("%s\n", e.what());
+      add({e.file(), 0, e.what()}, 0, "", false, e.what());
     }
   }
   int problem_count() const { return problems_; }
 
+  void write(CheckFormat format) const {
+    if (format == CheckFormat::Text) {
+      for (const Entry& e : entries_) std::printf("%s\n", e.text.c_str());
+      return;
+    }
+    std::printf("{\"problems\": [");
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      const Entry& e = entries_[k];
+      std::printf("%s\n{\"file\": %s, \"line\": %s, \"column\": %s, \"calculation\": %s, "
+                  "\"variable\": %s, \"error\": %s, \"severity\": \"%s\", \"message\": %s}",
+                  k == 0 ? "" : ",", json_string(e.file).c_str(), json_count(e.line).c_str(),
+                  json_count(e.column).c_str(), json_count(static_cast<std::size_t>(e.calculation)).c_str(),
+                  json_string(e.variable).c_str(), json_count(static_cast<std::size_t>(e.error)).c_str(),
+                  e.warning ? "warning" : "error", json_string(e.message).c_str());
+    }
+    std::printf("%s]}\n", entries_.empty() ? "" : "\n");
+  }
+
  private:
+  struct Entry {
+    std::string text;  // the line of the text form
+    std::string file;
+    std::size_t line;
+    std::size_t column;
+    int calculation;
+    std::string variable;
+    int error;
+    bool warning;
+    std::string message;
+  };
+
+  void add(const Finding& f, std::size_t column, const std::string& variable, bool warning, std::string text) {
+    std::string_view m = f.message;
+    const std::string prefix = "calculation " + std::to_string(calculation_) + ": ";
+    if (calculation_ > 0 && m.substr(0, prefix.size()) == prefix) m.remove_prefix(prefix.size());
+    int number = 0;
+    if (m.substr(0, 6) == "error ") {
+      for (std::size_t k = 6; k < m.size() && m[k] >= '0' && m[k] <= '9'; ++k) number = 10 * number + (m[k] - '0');
+    }
+    entries_.push_back({std::move(text), f.file, f.line, column, calculation_, variable, number, warning, f.message});
+  }
+
+  // A count, or null for 0 (not known, not concerned).
+  static std::string json_count(std::size_t n) { return n == 0 ? "null" : std::to_string(n); }
+  // The bytes of a name as they are, but for the quote, the backslash and control characters.
+  static std::string json_string(std::string_view s) {
+    std::string out = "\"";
+    for (const char ch : s) {
+      const unsigned char u = static_cast<unsigned char>(ch);
+      if (ch == '"' || ch == '\\') {
+        out += '\\';
+        out += ch;
+      } else if (u < 0x20 || u == 0x7f) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", u);
+        out += buf;
+      } else {
+        out += ch;
+      }
+    }
+    return out + "\"";
+  }
+
+  std::vector<Entry> entries_;
   int problems_ = 0;
+  int calculation_ = 0;
 };
 
 class Checker {
@@ -95,14 +179,17 @@ class Checker {
     try {
       if (!header()) return;
       for (int ICALC = 1; ICALC <= run_.NCALC; ++ICALC) calculation(ICALC);
-      out_.warnings(values_after_last_block(run_));
+      out_.set_calculation(0);
+      out_.warnings(values_after_last_block(run_), "NCALC");
     } catch (const textio::IoError& e) {
       out_.reading_error(e);  // the task file cannot be read further
     }
   }
 
  private:
-  void error(std::size_t line, const std::string& message) { out_.problem({task_, line, message}); }
+  void error(std::size_t line, const std::string& message, const std::string& variable) {
+    out_.problem({task_, line, message}, variable);
+  }
   std::string calc_prefix() const { return "calculation " + std::to_string(run_.calc.ICALC) + ": "; }
 
   // False when the rest of the task cannot be checked.
@@ -112,20 +199,21 @@ class Checker {
     if (first_line_incorrect(run_)) {
       error(line, "error 5: the first line is incorrect (NTAR " + std::to_string(run_.NTAR) + ", LZ " +
                       number_text(run_.LZ) + ", NCALC " + std::to_string(run_.NCALC) +
-                      "): NTAR and NCALC must be at least 1, LZ at least 0");
+                      "): NTAR and NCALC must be at least 1, LZ at least 0",
+            run_.NCALC <= 0 ? "NCALC" : run_.LZ < 0.0 ? "LZ" : "NTAR");
       return false;
     }
     bool ok = true;
     if (too_many_stages(run_)) {
-      error(line, "error 9: NTAR " + std::to_string(run_.NTAR) + " is more than the model holds (at most 99)");
+      error(line, "error 9: NTAR " + std::to_string(run_.NTAR) + " is more than the model holds (at most 99)", "NTAR");
       ok = false;
     }
     if (no_tray(run_)) {
-      error(line, "error 9: the column needs at least one tray above the cube (NTAR at least 2)");
+      error(line, "error 9: the column needs at least one tray above the cube (NTAR at least 2)", "NTAR");
       ok = false;
     }
     if (no_hold_up(run_)) {
-      error(line, "error 9: the hold-up LZ must be more than 0");
+      error(line, "error 9: the hold-up LZ must be more than 0", "LZ");
       ok = false;
     }
     return ok;
@@ -134,6 +222,7 @@ class Checker {
   void calculation(int ICALC) {
     Calculation& c = run_.calc;
     c.ICALC = ICALC;
+    out_.set_calculation(ICALC);
     if (run_.NEWCHART) run_.NPT = 0;
 
     read_times(run_);
@@ -142,11 +231,13 @@ class Checker {
     if (times_incorrect(c)) {
       error(times_line, calc_prefix() + "error 4: the final time TEND " + number_text(c.TEND) +
                             " must be at least 0 and the interval count NSTEP " + std::to_string(c.NSTEP) +
-                            " at least 1");
+                            " at least 1",
+            c.TEND < 0.0 ? "TEND" : "NSTEP");
       times_ok = false;
     } else if (chart_over_capacity(run_)) {
       error(times_line, calc_prefix() + "error 7: " + std::to_string(run_.NPT) + " chart points collected and " +
-                            std::to_string(c.NSTEP) + " intervals are more than the chart holds (2500)");
+                            std::to_string(c.NSTEP) + " intervals are more than the chart holds (2500)",
+            "NSTEP");
     }
 
     read_flows(run_);
@@ -154,29 +245,35 @@ class Checker {
     bool flows_ok = true;
     if (reflux_above_vapour(c)) {
       error(flows_line, calc_prefix() + "error 3: the reflux FL " + number_text(c.FL) + " is above the vapour flow QP " +
-                            number_text(c.QP));
+                            number_text(c.QP),
+            "FL");
       flows_ok = false;
     } else if (flows_impossible(c)) {
       error(flows_line, calc_prefix() + "error 12: the vapour flow QP " + number_text(c.QP) + " and the reflux FL " +
-                            number_text(c.FL) + " must not be negative");
+                            number_text(c.FL) + " must not be negative",
+            c.QP < 0.0 ? "QP" : "FL");
       flows_ok = false;
     }
     derive_drawing(run_);
 
     read_file_names(run_);
     const std::size_t names_line = run_.task.statement_line();
-    out_.problems(cut_block_names(run_));
+    std::vector<std::string> cut_variables;  // cut_block_names lists the cut names first
+    for (const textio::CutText& cut : run_.task.cut_texts()) cut_variables.push_back(cut.variable ? cut.variable : "");
+    out_.problems(cut_block_names(run_), cut_variables);
     read_component_records(run_);
 
     for (const Collision& k : destructive_collisions(run_)) {
       error(names_line, calc_prefix() + "error 11: one file is named as " + k.first + " and as " + k.second + ": " +
-                            quoted(textio::trimmed(k.name)));
+                            quoted(textio::trimmed(k.name)),
+            variable_of_role(k.second));
     }
     bool input_is_table = false;
     if (!table_.empty()) {
       for (const TableCollision& k : files_on_the_table(run_, table_)) {
         error(names_line, calc_prefix() + "error 11: one file is named as CSV TABLE and as " + k.role + ": " +
-                              quoted(textio::trimmed(k.name)));
+                              quoted(textio::trimmed(k.name)),
+              variable_of_role(k.role));
         input_is_table = input_is_table || std::string_view(k.role) == "INPUT CONC_FILE";
       }
     }
@@ -200,7 +297,7 @@ class Checker {
       const std::string name(textio::trimmed(*name20));
       const std::string what = calc_prefix() + variable + " " + quoted(name);
       const std::string why = why_not_writable(name);
-      if (!why.empty()) error(line, what + why);
+      if (!why.empty()) error(line, what + why, variable);
     }
   }
 
@@ -228,7 +325,8 @@ class Checker {
     if (written_.count(resolved) > 0) return;  // written by an earlier calculation: known only when it has run
     if (!textio::file_exists(name)) {
       error(line, calc_prefix() + "input CONC_FILE " + quoted(name) +
-                      " neither exists nor is written by an earlier calculation");
+                      " neither exists nor is written by an earlier calculation",
+            "input CONC_FILE");
       return;
     }
     std::size_t lines[MAXTAR] = {};
@@ -242,18 +340,19 @@ class Checker {
       return;
     }
     Column& col = run_.column;
-    auto state_error = [&](std::size_t at, const std::string& message) {
-      out_.problem({name, at, calc_prefix() + message});
+    auto state_error = [&](std::size_t at, const std::string& message, const char* variable) {
+      out_.problem({name, at, calc_prefix() + message}, variable);
     };
-    out_.warnings(negative_percentages(run_, name, lines, c.FRESH ? 1 : run_.MTAR));
+    out_.warnings(negative_percentages(run_, name, lines, c.FRESH ? 1 : run_.MTAR), "CONC");
     if (!c.FRESH) out_.problems(state_of_another_column(run_, name));
     if (cube_amount_negative(col.LKUB)) {
-      state_error(1, "error 1: the cube holds " + number_text(col.LKUB) + " g once the trays are filled");
+      state_error(1, "error 1: the cube holds " + number_text(col.LKUB) + " g once the trays are filled", "LKUB");
     }
-    if (process_time_negative(c.TPROC)) state_error(1, "error 2: the process time " + number_text(c.TPROC) + " is negative");
+    if (process_time_negative(c.TPROC)) state_error(1, "error 2: the process time " + number_text(c.TPROC) + " is negative", "TPROC");
     if (cube_runs_dry(c, col.LKUB)) {
       state_error(1, "error 6: the distillate (QP - FL) * TEND = " + number_text((c.QP - c.FL) * c.TEND) +
-                         " g is not less than the cube's " + number_text(col.LKUB) + " g");
+                         " g is not less than the cube's " + number_text(col.LKUB) + " g",
+                  "TEND");
     }
     const int stages = c.FRESH ? 1 : run_.MTAR;  // a fresh start's stages all have the charge's composition
     for (int j = 0; j < stages; ++j) {
@@ -262,11 +361,13 @@ class Checker {
       const double off = std::fabs(S / 100.0 - 1.0);
       if (sum_is_off(S)) {
         state_error(lines[j], "error 7: the percentages of stage " + std::to_string(j + 1) + " add up to " +
-                                  number_text(S) + ", not 100");
+                                  number_text(S) + ", not 100",
+                    "CONC");
       } else if (off >= 0.9 * kSumTolerance) {
         out_.warning({name, lines[j], calc_prefix() + "the percentages of stage " + std::to_string(j + 1) +
                                           " add up to " + number_text(S) +
-                                          ", within a tenth of the tolerance of error 7: renormalise the state"});
+                                          ", within a tenth of the tolerance of error 7: renormalise the state"},
+                     "CONC");
       }
     }
   }
@@ -287,6 +388,7 @@ int check_task(const Options& options) {
   auto run = std::make_unique<Run>();
   Report report;
   Checker(*run, report).check(options);
+  report.write(options.check_format);
   const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
   if (!written) std::fputs("severe: error during write, unit 6, file stdout\n", stderr);
   return report.problem_count() == 0 && written ? kExitNormal : kExitError;

@@ -1,7 +1,9 @@
 #pragma once
 // --check: the whole task file and every input concentration file that exists are read,
 // and every problem that can be known before computing is listed on standard output,
-// one per line, as FILE:LINE: message. Nothing is computed and no file is written.
+// one per line, as FILE:LINE: message, or with --format=json as one JSON object whose
+// "problems" hold one object per problem (file, line, column, calculation, variable, error,
+// severity, message). Nothing is computed and no file is written.
 #include "run/options.h"
 
 namespace batchrect {

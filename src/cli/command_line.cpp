@@ -78,6 +78,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   CommandLine cl;
   bool options_done = false;
   bool tolerances_given = false;
+  bool has_format = false;
   auto usage_error = [&cl](std::string message) {
     cl.command = Command::UsageError;
     cl.error = std::move(message);
@@ -107,6 +108,17 @@ CommandLine parse_command_line(int argc, char** argv) {
       if (option_value(arg, "--csv", argc, argv, i, value, matched) || matched) {
         if (!matched || value.empty()) return usage_error("option '--csv' needs a file name");
         cl.options.csv = value;
+        continue;
+      }
+      if (option_value(arg, "--format", argc, argv, i, value, matched) || matched) {
+        if (value == "text") {
+          cl.options.check_format = CheckFormat::Text;
+        } else if (value == "json") {
+          cl.options.check_format = CheckFormat::Json;
+        } else {
+          return usage_error("option '--format' needs 'text' or 'json'");
+        }
+        has_format = true;
         continue;
       }
       if (option_value(arg, "--threads", argc, argv, i, value, matched) || matched) {
@@ -156,6 +168,7 @@ CommandLine parse_command_line(int argc, char** argv) {
   }
   const std::string conflict = integrator_conflict(cl.options, tolerances_given);
   if (!conflict.empty()) return usage_error(conflict);
+  if (has_format && !cl.options.check) return usage_error("option '--format' is for --check only");
   return cl;
 }
 
@@ -169,6 +182,8 @@ std::string usage_text() {
          "                 each problem that can be known before computing (the --csv\n"
          "                 FILE's too), one per line on standard output; compute nothing\n"
          "                 and write no file\n"
+         "  --format FMT   how --check lists them: text (the default) or json, one\n"
+         "                 JSON object whose \"problems\" hold one object per problem\n"
          "  --csv FILE     also write the whole run as one table: one row per interval\n"
          "                 record and per final state, every number in full precision;\n"
          "                 FILE may be new, empty or an earlier table, nothing else\n"

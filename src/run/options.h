@@ -5,9 +5,13 @@
 
 namespace batchrect {
 
+// How --check lists what it finds: a line each, or one JSON object (--format=json).
+enum class CheckFormat { Text, Json };
+
 // What the command line asks for, beyond the task file itself.
 struct Options {
   bool check = false;       // --check: read and check everything, compute nothing, write no file
+  CheckFormat check_format = CheckFormat::Text;  // --format: how --check lists its findings
   std::string csv;          // --csv FILE: the run as one table (empty: no table)
   int threads = 1;          // --threads N: threads for the stage searches of one evaluation
   bool has_task = false;    // a TASKFILE argument was given (it may still be blank)

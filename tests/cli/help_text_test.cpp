@@ -51,6 +51,7 @@ TEST(HelpText, ShowsEveryOptionTheCommandLineTakes) {
       {"--rtol", {"--integrator", "stiff", "--rtol", "1e-7"}},
       {"--atol", {"--integrator", "stiff", "--atol", "1e-10"}},
       {"--stop-when", {"--integrator", "stiff", "--stop-when", "head>=80"}},
+      {"--format", {"--check", "--format", "json"}},
   };
   const std::set<std::string> shown = options_shown(usage_text());
   std::set<std::string> taken;

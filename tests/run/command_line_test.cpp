@@ -58,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "batchrect: more than one task file: 'other.txt'"},
         CommandLine{"an option without its value", {"--csv"}, 2, "batchrect: option '--csv' needs a file name"},
         CommandLine{"a bad thread count", {"--threads=0"}, 2,
-                    "batchrect: option '--threads' needs a whole number from 1 to 256"}),
+                    "batchrect: option '--threads' needs a whole number from 1 to 256"},
+        CommandLine{"check of a good task in JSON", {"--check", "--format", "json"}, 0, "\\{\"problems\": \\[\\]\\}"},
+        CommandLine{"a format of no check", {"--format=json"}, 2, "batchrect: option '--format' is for --check only"},
+        CommandLine{"an unknown format", {"--check", "--format=xml"}, 2,
+                    "batchrect: option '--format' needs 'text' or 'json'"}),
     RowName());
 
 TEST(UsageError, EndsWithAHintToHelpAndRunsNothing) {
