@@ -75,6 +75,24 @@ def _summary(names, results, width) -> str:
     return "\n".join(lines)
 
 
+def _serve(args) -> int:
+    from .web import serve
+
+    return serve(args.folder, host=args.host, port=args.port, runs=args.runs,
+                 program=args.program, at_once=args.at_once)
+
+
+def _port(text: str) -> int:
+    """A TCP port, 0 for a free one."""
+    try:
+        n = int(text)
+    except ValueError:
+        n = -1
+    if not 0 <= n <= 65535:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a port 0 ... 65535")
+    return n
+
+
 def _positive(text: str) -> int:
     """A whole number of 1 or more, for --jobs and --dpi."""
     try:
@@ -125,6 +143,25 @@ def main(argv=None) -> int:
                    help="the batchrect program (default: as batchrect.find_program finds it)")
     p.add_argument("-q", "--quiet", action="store_true", help="no progress bar")
     p.set_defaults(func=_study)
+
+    p = commands.add_parser(
+        "serve", help="a web page for planning a batch, on this machine",
+        description="Serves a web page to set up a column, a charge and a plan of cuts, run it "
+                    "and compare plans; prints its address. Runs go into a folder of the "
+                    "server's own. FOLDER (optional) holds task folders the page may open.")
+    p.add_argument("folder", nargs="?", metavar="FOLDER")
+    p.add_argument("--port", type=_port, default=0, help="TCP port (default: a free one)")
+    p.add_argument("--host", default="127.0.0.1",
+                   help="address to bind (default 127.0.0.1, this machine only; another "
+                        "address lets other machines run the program here, and is warned of)")
+    p.add_argument("--runs", metavar="DIR",
+                   help="keep the runs in DIR, new or empty (default: a temporary folder, "
+                        "removed when the server ends)")
+    p.add_argument("--at-once", type=_positive, default=2, dest="at_once",
+                   help="runs at a time (default 2); more wait their turn")
+    p.add_argument("--program",
+                   help="the batchrect program (default: as batchrect.find_program finds it)")
+    p.set_defaults(func=_serve)
 
     args = parser.parse_args(argv)
     try:

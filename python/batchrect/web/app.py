@@ -1,0 +1,247 @@
+"""The web application: the set-up, run and compare pages over the package's API.
+
+Every request names a job by the id the server gave it and a task folder by the name the
+server listed; no path from the browser is ever opened.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass, field
+from pathlib import Path
+import re
+import uuid
+
+from flask import Flask, abort, jsonify, render_template, request, send_file, Response
+
+from ..errors import Error
+from ..runner import check
+from ..task import TASK_FILE_NAME, read_task
+from ..result import TABLE_FILE_NAME
+from . import plan_form, results, work
+from .guard import allowed_hosts, install_guard
+from .jobs import Jobs
+
+__all__ = ["Settings", "create_app", "CHART_JS"]
+
+CHART_JS = Path("/usr/share/javascript/chart.js/chart.min.js")  # Debian's libjs-chart.js
+_SAFE_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]{0,19}")
+_CHECK_LINE = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+)(?::\d+)?: (?P<message>.*)$")
+_LINES_PER_CALCULATION = 13  # times, flows, file names, ten component lines
+
+
+@dataclass
+class Settings:
+    """What a server is set up with."""
+
+    runs: Path                        #: the server's own run folder
+    program: str                      #: the batchrect program
+    folder: Path | None = None        #: task folders offered to open
+    host: str = "127.0.0.1"
+    port: int = 0
+    at_once: int = 2                  #: jobs running at once
+    max_upload: int = 256 * 1024      #: bytes of one upload
+    chart_js: Path | None = CHART_JS  #: the charting library (None: the package's figures)
+    hosts: set = field(default_factory=set)
+
+
+def _task_folders(folder: Path | None) -> dict[str, Path]:
+    """The task folders the server offers: FOLDER itself and its sub-folders holding a task."""
+    if folder is None:
+        return {}
+    found = {}
+    if (folder / TASK_FILE_NAME).is_file():
+        found[folder.name or str(folder)] = folder
+    for sub in sorted(p for p in folder.iterdir() if p.is_dir()):
+        if (sub / TASK_FILE_NAME).is_file():
+            found[sub.name] = sub
+    return found
+
+
+def _field_of_check_line(line: str, calculations: int) -> tuple[str, str]:
+    """The form field a line of the program's check belongs to, by the line of the task file
+    the package wrote for the plan (or the charge)."""
+    m = _CHECK_LINE.match(line)
+    if not m:
+        return "", line
+    file, number, message = m.group("file"), int(m.group("line")), m.group("message")
+    if file == plan_form.CHARGE_FILE:
+        return ("charge.amount" if number == 1 else "charge.sum"), message
+    if file != TASK_FILE_NAME or number < 2:
+        return ("stages" if number == 1 else ""), message
+    k, within = divmod(number - 2, _LINES_PER_CALCULATION)
+    if k >= calculations:
+        return "", message
+    return f"cuts.{k}." + {0: "time", 1: "reflux"}.get(within, "name"), message
+
+
+def create_app(settings: Settings) -> Flask:
+    app = Flask(__name__)
+    app.config.update(MAX_CONTENT_LENGTH=settings.max_upload, ALLOWED_HOSTS=settings.hosts)
+    app.json.sort_keys = False
+    install_guard(app)
+    jobs = Jobs(settings.runs / "jobs", settings.program, settings.at_once)
+    app.extensions["batchrect"] = jobs
+    charting = settings.chart_js is not None and Path(settings.chart_js).is_file()
+
+    def plan_or_errors(form):
+        try:
+            return plan_form.parse_plan(form), None
+        except plan_form.FormErrors as e:
+            return None, e.errors
+
+    def finished_job(job_id, kind=None):
+        job = jobs.get(job_id)
+        if job is None or (kind and job.kind != kind):
+            abort(404, "no such run")
+        if job.state != "done":
+            abort(409, f"the run is {job.state}")
+        return job
+
+    @app.get("/")
+    def index():
+        return render_template("index.html", plan=plan_form.DEFAULT_PLAN,
+                               conditions={k: v[0] for k, v in plan_form.CONDITIONS.items()},
+                               needs_component=[k for k, v in plan_form.CONDITIONS.items() if v[1]],
+                               variables=work.COMPARE_VARIABLES, charting=charting,
+                               folders=list(_task_folders(settings.folder)),
+                               at_once=settings.at_once, max_upload=settings.max_upload)
+
+    @app.get("/favicon.ico")
+    def favicon():
+        return "", 204
+
+    @app.get("/vendor/chart.js")
+    def chart_js():
+        if not charting:
+            abort(404, "no charting library on this machine")
+        return send_file(settings.chart_js, mimetype="text/javascript")
+
+    @app.post("/api/check")
+    def check_plan():
+        form = request.get_json(silent=True) or {}
+        plan, errors = plan_or_errors(form)
+        if errors:
+            return jsonify({"errors": errors, "problems": []})
+        errors, problems = {}, []
+        for line in check(plan.task, program=settings.program):
+            where, message = _field_of_check_line(line, len(plan.task.calculations))
+            problems.append(line)
+            if where and not line.startswith("warning"):
+                errors.setdefault(where, message)
+        return jsonify({"errors": errors, "problems": problems})
+
+    @app.post("/api/run")
+    def start_run():
+        form = request.get_json(silent=True) or {}
+        plan, errors = plan_or_errors(form)
+        if errors:
+            return jsonify({"errors": errors}), 400
+        title = " / ".join(plan.names)
+        job = jobs.submit("plan", title, lambda j: work.run_plan(j, plan))
+        return jsonify({"job": job.id})
+
+    @app.post("/api/compare")
+    def start_comparison():
+        body = request.get_json(silent=True) or {}
+        form, variable = body.get("plan") or {}, body.get("variable")
+        if variable not in work.COMPARE_VARIABLES:
+            return jsonify({"errors": {"compare.variable": "choose a variable"}}), 400
+        try:
+            values = work.finite_values(str(body.get("values", "")))
+        except ValueError as e:
+            return jsonify({"errors": {"compare.values": str(e)}}), 400
+        plans = []
+        for value in values:
+            plan, errors = plan_or_errors(work.vary(form, variable, value))
+            if errors:
+                text = "; ".join(f"{k}: {v}" if k else v for k, v in errors.items())
+                return jsonify({"errors": {"compare.values": f"at {value:g}: {text}"}}), 400
+            plans.append((value, plan))
+        title = f"{variable} at {', '.join(f'{v:g}' for v in values)}"
+        job = jobs.submit("compare", title, lambda j: work.run_comparison(j, variable, plans))
+        return jsonify({"job": job.id})
+
+    @app.get("/api/jobs")
+    def list_jobs():
+        return jsonify([{"id": j.id, "kind": j.kind, "title": j.title, "state": j.state}
+                        for j in jobs.all()])
+
+    @app.get("/api/jobs/<job_id>")
+    def job_progress(job_id):
+        job = jobs.get(job_id)
+        if job is None:
+            abort(404, "no such run")
+        return jsonify(job.progress())
+
+    @app.post("/api/jobs/<job_id>/stop")
+    def stop_job(job_id):
+        job = jobs.get(job_id)
+        if job is None:
+            abort(404, "no such run")
+        if not job.finished:
+            job.stop()
+        return jsonify(job.progress())
+
+    @app.get("/api/jobs/<job_id>/result")
+    def job_result(job_id):
+        job = finished_job(job_id)
+        if job.kind == "compare":
+            return jsonify(results.comparison_json(job.output))
+        return jsonify(results.plan_json(job.output))
+
+    @app.get("/jobs/<job_id>/folder.zip")
+    def download_folder(job_id):
+        job = finished_job(job_id, "plan")
+        return Response(results.folder_zip(job.output.folder), mimetype="application/zip",
+                        headers={"Content-Disposition": f"attachment; filename=batch-{job.id}.zip"})
+
+    @app.get("/jobs/<job_id>/table.csv")
+    def download_table(job_id):
+        job = finished_job(job_id, "plan")
+        return send_file(job.output.folder / TABLE_FILE_NAME, mimetype="text/csv",
+                         as_attachment=True, download_name=f"batch-{job.id}.csv")
+
+    @app.get("/jobs/<job_id>/<which>.<fmt>")
+    def download_figure(job_id, which, fmt):
+        job = finished_job(job_id, "plan")
+        if which not in results.FIGURES or fmt not in results.FORMATS:
+            abort(404, "no such figure")
+        return Response(results.figure_bytes(job.output, which, fmt),
+                        mimetype=results.FORMATS[fmt])
+
+    @app.get("/api/tasks/<name>")
+    def open_task(name):
+        folder = _task_folders(settings.folder).get(name)
+        if folder is None:
+            abort(404, "no such task folder")
+        return _plan_of_task_folder(folder)
+
+    @app.post("/api/upload")
+    def upload():
+        task_file = request.files.get("task")
+        if task_file is None:
+            abort(400, "no task file")
+        folder = settings.runs / "uploads" / uuid.uuid4().hex[:12]
+        folder.mkdir(parents=True)
+        (folder / TASK_FILE_NAME).write_bytes(task_file.read())
+        try:
+            task = read_task(folder / TASK_FILE_NAME)
+        except (Error, ValueError) as e:
+            return jsonify({"errors": {"upload": f"the task file: {e}"}}), 400
+        charge_file = request.files.get("charge")
+        if charge_file is not None and charge_file.filename:
+            name = task.calculations[0].conc_in
+            if not _SAFE_NAME.fullmatch(name):
+                return jsonify({"errors": {"upload": f"the task names its charge {name!r}: "
+                                                     "not a plain file name"}}), 400
+            (folder / name).write_bytes(charge_file.read())
+        return _plan_of_task_folder(folder)
+
+    def _plan_of_task_folder(folder: Path):
+        try:
+            task = read_task(folder / TASK_FILE_NAME)
+            return jsonify({"plan": plan_form.plan_of_task(task)})
+        except (Error, ValueError, OSError) as e:
+            return jsonify({"errors": {"upload": str(e)}}), 400
+
+    return app

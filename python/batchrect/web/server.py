@@ -1,0 +1,67 @@
+"""Starting the web application: a threaded server bound to the loopback by default, on a
+free port unless one is given, with a run folder of its own."""
+
+from __future__ import annotations
+
+from pathlib import Path
+import shutil
+import sys
+import tempfile
+
+from werkzeug.serving import make_server
+
+from .app import CHART_JS, Settings, create_app
+from .guard import allowed_hosts
+
+__all__ = ["serve", "make"]
+
+LOOPBACK = ("127.0.0.1", "localhost", "::1")
+
+
+def make(settings: Settings):
+    """The server (not yet serving) and its app; ``settings.port`` 0 takes a free port."""
+    app = create_app(settings)
+    server = make_server(settings.host, settings.port, app, threaded=True)
+    settings.port = server.server_port
+    settings.hosts |= allowed_hosts(settings.host, settings.port)
+    return server, app
+
+
+def serve(folder=None, host: str = "127.0.0.1", port: int = 0, runs=None, program=None,
+          at_once: int = 2, chart_js=CHART_JS, out=None) -> int:
+    """Serves until interrupted; prints the address. ``runs``: the server's run folder (new
+    or empty; default a temporary folder, removed at the end)."""
+    from ..runner import find_program
+    out = out or sys.stdout
+    if folder is not None and not Path(folder).is_dir():
+        raise FileNotFoundError(f"{folder}: no such folder")
+    if host not in LOOPBACK:
+        print(f"batchrect: warning: serving on {host}, reachable from other machines; "
+              "anyone who reaches it can run the program here", file=sys.stderr)
+    own = runs is None
+    if own:
+        runs = Path(tempfile.mkdtemp(prefix="batchrect-web-"))
+    else:
+        runs = Path(runs)
+        if runs.exists() and (not runs.is_dir() or any(runs.iterdir())):
+            raise FileExistsError(f"{runs}: the run folder must be new or empty")
+        runs.mkdir(parents=True, exist_ok=True)
+    settings = Settings(runs=runs, program=find_program(program),
+                        folder=Path(folder).resolve() if folder is not None else None,
+                        host=host, port=port, at_once=at_once, chart_js=chart_js)
+    server, app = make(settings)
+    shown = f"[{host}]" if ":" in host else host
+    print(f"batchrect: serving on http://{shown}:{settings.port}/ (runs in {runs}); "
+          "Ctrl-C stops", file=out, flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    finally:
+        for job in app.extensions["batchrect"].all():
+            if not job.finished:
+                job.stop()
+        server.server_close()
+        if own:
+            shutil.rmtree(runs, ignore_errors=True)
+    return 0

@@ -1,0 +1,197 @@
+"""The planning page in a real browser: a plan of a heads and a heart cut, each ending on a
+condition, set up in the forms and run; its cut report read from the page against the
+package's own for the same plan; a field's problem shown before a run; a run stopped; the
+downloaded task folder against the program's own run of it."""
+
+import io
+import os
+from pathlib import Path
+import subprocess
+import urllib.request
+import zipfile
+
+import pytest
+
+pytest.importorskip("selenium", reason="no selenium (python3-selenium): the browser tests are not run")
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
+
+import batchrect  # noqa: E402
+from batchrect.cuts import end_when, receiver_below, top_temperature_reaches  # noqa: E402
+
+SOURCE = Path(__file__).resolve().parents[3]
+
+DEFAULT_CHARGE = [2, 3, 40, 2, 3, 2, 2, 42, 2, 2]
+OUTPUTS = ["rep.txt", "cut1.txt", "cut2.txt", "cut1.bmp", "cut2.bmp"]
+
+
+def fill(browser, css, value, root=None):
+    e = (root or browser).find_element(By.CSS_SELECTOR, css)
+    e.clear()
+    e.send_keys(str(value))
+
+
+def open_page(browser, server):
+    browser.get(server.url + "/")
+    WebDriverWait(browser, 10).until(lambda b: b.find_element(By.TAG_NAME, "body")
+                                     .get_attribute("data-ready") == "1")
+
+
+def set_up_default_column_and_charge(browser):
+    fill(browser, "#stages", 5)
+    fill(browser, "#hold_up", 12)
+    fill(browser, "#interval", 10)
+    fill(browser, "#amount", 5000)
+    for i, p in enumerate(DEFAULT_CHARGE, start=1):
+        fill(browser, f"#pct{i}", p)
+
+
+def set_cut(browser, row, name, reflux_kind, reflux, condition, component, value, max_time):
+    fill(browser, ".cut-name", name, row)
+    fill(browser, ".cut-vapour", 50, row)
+    Select(row.find_element(By.CSS_SELECTOR, ".cut-reflux-kind")).select_by_value(reflux_kind)
+    fill(browser, ".cut-reflux", reflux, row)
+    Select(row.find_element(By.CSS_SELECTOR, ".cut-end-kind")).select_by_value("condition")
+    fill(browser, ".cut-time", max_time, row)
+    Select(row.find_element(By.CSS_SELECTOR, ".cut-condition")).select_by_value(condition)
+    if component:
+        fill(browser, ".cut-component", component, row)
+    fill(browser, ".cut-value", value, row)
+
+
+def cut_rows(browser):
+    return browser.find_elements(By.CSS_SELECTOR, "#cuts tbody tr")
+
+
+def wait_for_state(browser, states, timeout=120, which="#progress-state"):
+    WebDriverWait(browser, timeout).until(
+        lambda b: b.find_element(By.CSS_SELECTOR, which).get_attribute("data-state") in states)
+    return browser.find_element(By.CSS_SELECTOR, which).get_attribute("data-state")
+
+
+def page_table(browser, css):
+    head = [th.text for th in browser.find_elements(By.CSS_SELECTOR, f"{css} thead th")]
+    rows = [[td.get_attribute("data-value") for td in tr.find_elements(By.TAG_NAME, "td")]
+            for tr in browser.find_elements(By.CSS_SELECTOR, f"{css} tbody tr")]
+    return head, rows
+
+
+def package_plan(program):
+    """The same plan through the package: the default column and charge, heads at reflux
+    ratio 19 until the head reaches 78.5 °C, then the heart at 45 g/min into a fresh receiver
+    until component 3 falls below 70 % in it."""
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    base = task.calculations[0]
+    heads = base.with_(final_time=600.0, intervals=60, reflux_flow=50.0 * 19 / 20,
+                       conc_out="cut1.txt", chart="cut1.bmp", report="rep.txt")
+    heart = base.with_(final_time=600.0, intervals=60, reflux_flow=45.0, fresh_start=False,
+                       empty_receiver=True, conc_in="cut1.txt", conc_out="cut2.txt",
+                       chart="cut2.bmp", report="rep.txt")
+    task.calculations = [heads, heart]
+    task = end_when(task, 1, top_temperature_reaches(78.5), resolution=0.1, program=program)
+    task = end_when(task, 2, receiver_below(3, 70.0), resolution=0.1, program=program)
+    return batchrect.run(task, program=program)
+
+
+@pytest.fixture(scope="module")
+def planned_run(browser, server, screenshots):
+    """The page's run of the heads and heart plan: its job id, once its charts are drawn."""
+    open_page(browser, server)
+    set_up_default_column_and_charge(browser)
+    set_cut(browser, cut_rows(browser)[0], "heads", "ratio", 19, "top_temperature_reaches",
+            None, 78.5, 600)
+    browser.find_element(By.ID, "add-cut").click()
+    set_cut(browser, cut_rows(browser)[1], "heart", "flow", 45, "receiver_below", 3, 70, 600)
+    assert cut_rows(browser)[1].find_element(By.CSS_SELECTOR, ".cut-fresh").is_selected()
+    browser.save_screenshot(str(screenshots / "setup.png"))
+    browser.find_element(By.ID, "run").click()
+    assert wait_for_state(browser, {"done", "failed", "stopped"}) == "done", \
+        browser.find_element(By.ID, "progress-message").text
+    WebDriverWait(browser, 20).until(lambda b: all(
+        b.find_element(By.ID, f"chart-{w}").get_attribute("data-drawn") == "1"
+        for w in ("receiver", "cube", "vapour", "temperature", "profile")))
+    browser.save_screenshot(str(screenshots / "results.png"))
+    browser.execute_script("document.getElementById('cut-report').scrollIntoView()")
+    browser.save_screenshot(str(screenshots / "cut-report.png"))
+    return browser.find_element(By.ID, "result").get_attribute("data-job")
+
+
+def test_cut_report_on_the_page_is_the_packages(planned_run, browser, program):
+    head, rows = page_table(browser, "#cut-report")
+    result = package_plan(program)
+    if hasattr(result, "cuts"):
+        frame = result.cuts()
+        assert head == [str(c) for c in frame.columns]
+        expected = [[str(v) for v in row] for row in frame.itertuples(index=False)]
+    else:
+        expected = [[name, str(s.time), str(s.receiver), str(s.top_temperature)]
+                    + [str(float(x)) for x in s.receiver_percent]
+                    for name, s in zip(["heads", "heart"], result.final_states)]
+    assert [r[:len(expected[0])] for r in rows[:len(expected)]] == expected
+    # The heads end as the head reaches 78.5 °C, the heart as its component 3 falls below 70 %.
+    assert browser.find_element(By.ID, "progress-state").text == "done"
+
+
+def test_download_is_what_the_program_alone_makes(planned_run, server, tmp_path, program):
+    link = f"{server.url}/jobs/{planned_run}/folder.zip"
+    data = urllib.request.urlopen(link, timeout=30).read()
+    with zipfile.ZipFile(io.BytesIO(data)) as z:
+        files = {name: z.read(name) for name in z.namelist()}
+    (tmp_path / "task06.txt").write_bytes(files["task06.txt"])
+    (tmp_path / "conc1.txt").write_bytes(files["conc1.txt"])
+    subprocess.run([program, "task06.txt"], cwd=tmp_path, check=True, capture_output=True)
+    for name in OUTPUTS:
+        assert (tmp_path / name).read_bytes() == files[name], name
+    table = urllib.request.urlopen(f"{server.url}/jobs/{planned_run}/table.csv", timeout=30).read()
+    assert table == files["batchrect-run-table.csv"]
+    for which, fmt, magic in (("receiver", "png", b"\x89PNG"), ("cube", "svg", b"<?xml")):
+        figure = urllib.request.urlopen(f"{server.url}/jobs/{planned_run}/{which}.{fmt}").read()
+        assert figure.startswith(magic)
+
+
+def test_field_problems_shown_before_a_run(browser, server, screenshots):
+    open_page(browser, server)
+
+    def error_of(field):
+        return browser.find_element(By.CSS_SELECTOR, f'[data-error-for="{field}"]')
+
+    fill(browser, "#pct3", 38)
+    total = browser.find_element(By.ID, "percent-sum")
+    assert total.text == "98.0000 %" and "bad" in total.get_attribute("class")
+    browser.find_element(By.ID, "check").click()
+    WebDriverWait(browser, 20).until(lambda b: "add up to 98" in error_of("charge.sum").text)
+    browser.save_screenshot(str(screenshots / "field-error.png"))
+    fill(browser, "#pct3", 40)
+    fill(browser, ".cut-reflux", 55)  # above the vapour's 50 g/min
+    browser.find_element(By.ID, "check").click()
+    WebDriverWait(browser, 20).until(lambda b: "above the vapour flow" in error_of("cuts.0.reflux").text)
+    assert error_of("charge.sum").text == ""
+    assert "invalid" in browser.find_element(By.CSS_SELECTOR, ".cut-reflux").get_attribute("class")
+    jobs = len(server.app.extensions["batchrect"].all())
+    browser.find_element(By.ID, "run").click()  # refused: nothing starts
+    WebDriverWait(browser, 20).until(lambda b: "problems" in b.find_element(By.ID, "check-state").text)
+    assert browser.find_element(By.ID, "setup").is_displayed()
+    assert len(server.app.extensions["batchrect"].all()) == jobs
+
+
+def test_stop_ends_the_program_cleanly(browser, server, screenshots):
+    open_page(browser, server)
+    fill(browser, "#stages", 99)
+    fill(browser, "#hold_up", 2)
+    fill(browser, "#interval", 1)
+    row = cut_rows(browser)[0]
+    fill(browser, ".cut-time", 2400, row)
+    fill(browser, ".cut-reflux", 49, row)
+    browser.find_element(By.ID, "run").click()
+    WebDriverWait(browser, 30).until(
+        lambda b: len(b.find_elements(By.CSS_SELECTOR, "#progress-rows tbody tr")) > 3)
+    browser.save_screenshot(str(screenshots / "running.png"))
+    browser.find_element(By.ID, "stop").click()
+    assert wait_for_state(browser, {"done", "failed", "stopped"}, timeout=30) == "stopped"
+    job = server.app.extensions["batchrect"].all()[-1]
+    pid, folder = job._programs()[-1]
+    # The program ended on the signal with its files closed: every row of its table whole.
+    table = (folder / "batchrect-run-table.csv").read_text()
+    assert table.endswith("\n") and len(table.splitlines()) > 3
+    with pytest.raises(ProcessLookupError):
+        os.kill(pid, 0)
