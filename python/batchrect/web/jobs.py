@@ -24,6 +24,7 @@ import uuid
 import sys
 
 from ..errors import Error
+from ..runner import Stopped
 from ..result import TABLE_FILE_NAME
 
 __all__ = ["Job", "Jobs", "StopRequested"]
@@ -52,6 +53,7 @@ class Job:
     ended: float | None = None
     output: object = None           # what the job's work returned
     runs: int = 0                   # programs started so far
+    stopped: threading.Event = field(default_factory=threading.Event)
 
     @property
     def launcher(self) -> Path:
@@ -68,6 +70,7 @@ class Job:
     def stop(self) -> None:
         """Stops the job: the running program is asked to end, no further one starts."""
         (self.folder / _STOP).touch()
+        self.stopped.set()
         for pid, _ in self._programs():
             if _is_our_child(pid):
                 try:
@@ -174,7 +177,7 @@ class Jobs:
             try:
                 job.output = work(job)
                 job.state, job.phase = "done", "done"
-            except (Error, ValueError, OSError, StopRequested) as e:
+            except (Error, ValueError, OSError, StopRequested, Stopped) as e:
                 if job.stopping:
                     job.state, job.phase, job.message = "stopped", "stopped", "stopped from the page"
                 else:

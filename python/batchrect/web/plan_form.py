@@ -127,7 +127,7 @@ def parse_plan(form: dict) -> Plan:
     calculations, names, conditions = [], [], []
     for n, c in enumerate(cut_forms):
         where = f"cuts.{n}."
-        name = str(c.get("name") or f"cut {n + 1}").strip()[:40]
+        name = " ".join(str(c.get("name") or f"cut {n + 1}").split())[:40]
         vapour = _number(c, "vapour_flow", errors, where + "vapour_flow")
         kind = c.get("reflux_kind", "flow")
         if kind not in ("flow", "ratio"):
@@ -159,7 +159,7 @@ def parse_plan(form: dict) -> Plan:
         if None in (vapour, reflux_value, time, interval) or where + "reflux_kind" in errors:
             continue
         calculations.append(Calculation(
-            final_time=time, intervals=max(1, int(round(time / interval))), vapour_flow=vapour,
+            name=name, final_time=time, intervals=max(1, int(round(time / interval))), vapour_flow=vapour,
             reflux_flow=_reflux_flow(vapour, kind, reflux_value),
             conc_in=CHARGE_FILE if n == 0 else f"cut{n}.txt", conc_out=f"cut{n + 1}.txt",
             report=REPORT_FILE, chart=f"cut{n + 1}.bmp", fresh_start=n == 0,
@@ -196,7 +196,7 @@ def field_of_task_error(task_field: str, problem: str = "") -> str:
     return ""
 
 
-def plan_of_task(task: Task, names=None) -> dict:
+def plan_of_task(task: Task) -> dict:
     """The forms of an existing task: its column, the charge of its first calculation and one
     cut, ending by time, per calculation."""
     first = task.calculations[0]
@@ -208,7 +208,7 @@ def plan_of_task(task: Task, names=None) -> dict:
         raise ValueError(f"the charge '{first.conc_in}' the task names is not there")
     cuts = []
     for n, c in enumerate(task.calculations):
-        cuts.append({"name": (names[n] if names else "") or f"calculation {n + 1}",
+        cuts.append({"name": c.name or f"calculation {n + 1}",
                      "vapour_flow": c.vapour_flow, "reflux_kind": "flow",
                      "reflux": c.reflux_flow, "end_kind": "time", "time": c.final_time,
                      "condition": "top_temperature_reaches", "component": 3, "value": 85.0,

@@ -117,6 +117,6 @@ def folder_zip(folder: Path) -> bytes:
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
         for path in sorted(Path(folder).iterdir()):
-            if path.is_file():
+            if path.is_file() and not path.name.startswith("."):  # not the package's mark
                 z.write(path, path.name)
     return out.getvalue()

@@ -9,7 +9,7 @@ from pathlib import Path
 
 from ..cuts import end_when
 from ..result import Result
-from ..runner import run
+from ..runner import run_stoppable
 from ..task import Task
 from .jobs import Job, StopRequested
 from .plan_form import Plan
@@ -48,7 +48,7 @@ def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") 
     _check_stop(job)
     job.phase = f"{label}running the plan"
     folder = folder or job.folder / "run"
-    result = run(task, workdir=folder, program=job.launcher)
+    result = run_stoppable(task, job.stopped, workdir=folder, program=job.launcher)
     (folder / "console.txt").write_text(result.console)
     return PlanRun(task=task, names=list(plan.names), result=result, folder=folder)
 

@@ -174,7 +174,10 @@ def test_field_problems_shown_before_a_run(browser, server, screenshots):
     assert len(server.app.extensions["batchrect"].all()) == jobs
 
 
-def test_stop_ends_the_program_cleanly(browser, server, screenshots):
+@pytest.mark.parametrize("end_kind", ["time", "condition"])
+def test_stop_ends_the_program_cleanly(browser, server, screenshots, end_kind):
+    # A tall column with a record every minute: long enough to be stopped while it runs,
+    # in the plan's own run (a cut ending by time) or in a cut's search (on a condition).
     open_page(browser, server)
     fill(browser, "#stages", 99)
     fill(browser, "#hold_up", 2)
@@ -182,16 +185,21 @@ def test_stop_ends_the_program_cleanly(browser, server, screenshots):
     row = cut_rows(browser)[0]
     fill(browser, ".cut-time", 2400, row)
     fill(browser, ".cut-reflux", 49, row)
+    if end_kind == "condition":
+        Select(row.find_element(By.CSS_SELECTOR, ".cut-end-kind")).select_by_value("condition")
+        fill(browser, ".cut-value", 150, row)  # the head never gets so hot
     browser.find_element(By.ID, "run").click()
     WebDriverWait(browser, 30).until(
         lambda b: len(b.find_elements(By.CSS_SELECTOR, "#progress-rows tbody tr")) > 3)
-    browser.save_screenshot(str(screenshots / "running.png"))
+    if end_kind == "time":
+        browser.save_screenshot(str(screenshots / "running.png"))
     browser.find_element(By.ID, "stop").click()
     assert wait_for_state(browser, {"done", "failed", "stopped"}, timeout=30) == "stopped"
     job = server.app.extensions["batchrect"].all()[-1]
+    assert job.message == "stopped from the page"
     pid, folder = job._programs()[-1]
-    # The program ended on the signal with its files closed: every row of its table whole.
-    table = (folder / "batchrect-run-table.csv").read_text()
-    assert table.endswith("\n") and len(table.splitlines()) > 3
     with pytest.raises(ProcessLookupError):
         os.kill(pid, 0)
+    if end_kind == "time":  # the plan's run folder is kept: its table ends with a whole row
+        table = (folder / "batchrect-run-table.csv").read_text()
+        assert table.endswith("\n") and len(table.splitlines()) > 3
