@@ -4,6 +4,7 @@
 #include <sunlinsol/sunlinsol_band.h>
 #include <sunmatrix/sunmatrix_band.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -57,6 +58,7 @@ class CvodeIntegrator : public IntervalIntegrator {
   [[noreturn]] void fail(Run& run, int flag);
 
   double rtol_, atol_;
+  double final_time_ = 0.0;  // the end of the calculation's last interval
   std::vector<StopCondition> conditions_;
   std::vector<const StopCondition*> active_;  // those of the current calculation
   std::unique_ptr<SmoothEquilibrium> eq_;
@@ -108,6 +110,7 @@ void CvodeIntegrator::begin(Run& run) {
   if (flag == CV_SUCCESS) flag = CVodeSetJacFn(mem_, jac_fn);
   // The work limit of the column equations bounds the steps instead.
   if (flag == CV_SUCCESS) flag = CVodeSetMaxNumSteps(mem_, -1);
+  final_time_ = c.TCUR + c.HSTEP * c.NSTEP;
   active_.clear();
   for (const StopCondition& s : conditions_) {
     if (s.calculation == 0 || s.calculation == c.ICALC) active_.push_back(&s);
@@ -123,9 +126,9 @@ void CvodeIntegrator::begin(Run& run) {
 
 bool CvodeIntegrator::advance(Run& run, double interval_end) {
   Calculation& c = run.calc;
-  // Each interval ends on a step of its own, never past the end: beyond the calculation's
-  // final time the cube may have run dry.
-  CVodeSetStopTime(mem_, interval_end);
+  // The steps run on through the interval ends, whose states come from the integrator's
+  // interpolant, but never past the calculation's end: beyond it the cube may have run dry.
+  CVodeSetStopTime(mem_, std::max(interval_end, final_time_));
   realtype t = c.TCUR;
   const int flag = CVode(mem_, interval_end, y_, &t, CV_NORMAL);
   if (thrown_) std::rethrow_exception(thrown_);
@@ -149,16 +152,18 @@ bool CvodeIntegrator::advance(Run& run, double interval_end) {
 void CvodeIntegrator::end(Run& run) {
   if (run.stats && mem_ != nullptr) {
     long steps = 0, evaluations = 0, jacobians = 0, error_fails = 0, convergence_fails = 0, roots = 0;
+    long setups = 0;
     CVodeGetNumSteps(mem_, &steps);
+    CVodeGetNumLinSolvSetups(mem_, &setups);
     CVodeGetNumRhsEvals(mem_, &evaluations);
     CVodeGetNumJacEvals(mem_, &jacobians);
     CVodeGetNumErrTestFails(mem_, &error_fails);
     CVodeGetNumNonlinSolvConvFails(mem_, &convergence_fails);
     CVodeGetNumGEvals(mem_, &roots);
     std::fprintf(stderr, "batchrect: calculation %d, stiff integrator: %ld steps, %ld evaluations of the "
-                 "column equations, %ld Jacobians, %ld error test failures, %ld convergence failures, %ld "
-                 "evaluations of the end conditions\n", run.calc.ICALC, steps, evaluations, jacobians,
-                 error_fails, convergence_fails, roots);
+                 "column equations, %ld Jacobians, %ld factorisations, %ld error test failures, %ld convergence "
+                 "failures, %ld evaluations of the end conditions\n", run.calc.ICALC, steps, evaluations,
+                 jacobians, setups, error_fails, convergence_fails, roots);
   }
   release();
 }

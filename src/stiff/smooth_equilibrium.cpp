@@ -30,6 +30,26 @@ Sums sums_at(const double* x, double T, StageEquilibrium& s) {
   return r;
 }
 
+// The vapour pressures at the ends of the range, the same for every search.
+struct RangeEnds {
+  RangeEnds() {
+    smooth_vapour_pressures(TMIN, low.P, low.dP);
+    smooth_vapour_pressures(TMAX, high.P, high.dP);
+  }
+  StageEquilibrium low, high;
+};
+
+const RangeEnds& range_ends() {
+  static const RangeEnds ends;
+  return ends;
+}
+
+double sum_with(const double* x, const double* P) {
+  double S = 0.0;
+  for (int i = 0; i < NKOMP; ++i) S += x[i] * P[i];
+  return S;
+}
+
 // Bisection on sum x P - 1 over the whole range, for a liquid on which Newton's method
 // does not settle (fractions gone negative in a trial state, say).
 double bisected(const double* x, StageEquilibrium& s) {
@@ -51,7 +71,7 @@ void smooth_vapour_pressures(double T, double* P, double* dP) {
   for (int i = 0; i < NKOMP; ++i) {
     const double d = T + static_cast<double>(ANTC[i]);
     const double B = static_cast<double>(ANTB[i]);
-    P[i] = std::pow(10.0, static_cast<double>(ANTA[i]) - B / d);
+    P[i] = std::exp(LN10 * (static_cast<double>(ANTA[i]) - B / d));
     dP[i] = P[i] * LN10 * B / (d * d);
   }
 }
@@ -59,10 +79,11 @@ void smooth_vapour_pressures(double T, double* P, double* dP) {
 void smooth_bubble_point(const double* x, double guess, StageEquilibrium& s) {
   bool at_end = false;
   double T = 0.0;
-  if (sums_at(x, TMIN, s).S >= 1.0) {
+  const RangeEnds& ends = range_ends();
+  if (sum_with(x, ends.low.P) >= 1.0) {
     T = TMIN;
     at_end = true;
-  } else if (sums_at(x, TMAX, s).S <= 1.0) {
+  } else if (sum_with(x, ends.high.P) <= 1.0) {
     T = TMAX;
     at_end = true;
   } else {
@@ -75,7 +96,9 @@ void smooth_bubble_point(const double* x, double guess, StageEquilibrium& s) {
       double next = T - step;
       if (next <= TMIN) next = 0.5 * (T + TMIN);
       if (next >= TMAX) next = 0.5 * (T + TMAX);
-      settled = std::fabs(next - T) <= 1e-13 * T;
+      // Newton's step converges quadratically, and the curvature of log(sum x P) in T is
+      // small: after a step below a micro-kelvin the temperature is right to 1e-13 K.
+      settled = std::fabs(next - T) <= 1e-6;
       T = next;
     }
     if (!settled) T = bisected(x, s);
