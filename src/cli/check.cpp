@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "run/findings.h"
 #include "run/initial_state.h"
 #include "run/output_refusal.h"
+#include "run/profile_table.h"
 #include "run/run.h"
 #include "run/table_refusal.h"
 #include "run/task_checks.h"
@@ -168,7 +170,12 @@ class Checker {
 
   void check(const Options& options) {
     table_ = options.csv;
-    if (!table_.empty()) table();
+    profile_ = options.profile;
+    if (!table_.empty()) table("--csv", table_, may_replace_as_table(table_), "table");
+    if (!profile_.empty()) table("--profile", profile_, may_replace_as_profile(profile_), "profile");
+    if (!table_.empty() && !profile_.empty() && same_file(table_, profile_)) {
+      out_.problem({"", 0, "--csv and --profile name one file, " + quoted(profile_) + "; name two files"});
+    }
     out_.problems(cut_task_name(options.task));
     const textio::Name20 name = task_file_name(options.task);
     if (!run_.task.try_open_existing(textio::trimmed(name))) {
@@ -269,9 +276,10 @@ class Checker {
             variable_of_role(k.second));
     }
     bool input_is_table = false;
-    if (!table_.empty()) {
-      for (const TableCollision& k : files_on_the_table(run_, table_)) {
-        error(names_line, calc_prefix() + "error 11: one file is named as CSV TABLE and as " + k.role + ": " +
+    for (const auto& [table, what] : {std::pair{&table_, "CSV TABLE"}, std::pair{&profile_, "PROFILE TABLE"}}) {
+      if (table->empty()) continue;
+      for (const TableCollision& k : files_on_the_table(run_, *table)) {
+        error(names_line, calc_prefix() + "error 11: one file is named as " + what + " and as " + k.role + ": " +
                               quoted(textio::trimmed(k.name)),
               variable_of_role(k.role));
         input_is_table = input_is_table || std::string_view(k.role) == "INPUT CONC_FILE";
@@ -301,20 +309,20 @@ class Checker {
     }
   }
 
-  // The table of --csv: the run replaces only an earlier table, and opens it before
-  // reading the task.
-  void table() {
-    const std::string what = "--csv " + quoted(table_);
-    if (!may_replace_as_table(table_)) {
-      out_.problem({"", 0, what + ": that file exists and is not a run's table; name another file or remove it"});
+  // The table of --csv or the profile of --profile: the run replaces only an earlier one
+  // of its kind, and opens it before reading the task.
+  void table(const char* option, const std::string& name, bool may_replace, const char* kind) {
+    const std::string what = option + (" " + quoted(name));
+    if (!may_replace) {
+      out_.problem({"", 0, what + ": that file exists and is not a run's " + kind + "; name another file or remove it"});
       return;
     }
     struct stat st;
-    if (::stat(table_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
       out_.problem({"", 0, what + " is not a regular file (a FIFO or a device): name a file"});
       return;
     }
-    const std::string why = why_not_writable(table_);
+    const std::string why = why_not_writable(name);
     if (!why.empty()) out_.problem({"", 0, what + why});
   }
 
@@ -375,7 +383,8 @@ class Checker {
   Run& run_;
   Report& out_;
   std::string task_;
-  std::string table_;  // the --csv file, empty without one
+  std::string table_;    // the --csv file, empty without one
+  std::string profile_;  // the --profile file, empty without one
   std::set<std::string> written_;  // output concentration files of the earlier calculations
 };
 

@@ -121,6 +121,11 @@ CommandLine parse_command_line(int argc, char** argv) {
         has_format = true;
         continue;
       }
+      if (option_value(arg, "--profile", argc, argv, i, value, matched) || matched) {
+        if (!matched || value.empty()) return usage_error("option '--profile' needs a file name");
+        cl.options.profile = value;
+        continue;
+      }
       if (option_value(arg, "--threads", argc, argv, i, value, matched) || matched) {
         if (!parse_threads(value, cl.options.threads)) {
           return usage_error("option '--threads' needs a whole number from 1 to 256");
@@ -187,6 +192,9 @@ std::string usage_text() {
          "  --csv FILE     also write the whole run as one table: one row per interval\n"
          "                 record and per final state, every number in full precision;\n"
          "                 FILE may be new, empty or an earlier table, nothing else\n"
+         "  --profile FILE  also write every stage's temperature and its liquid's and\n"
+         "                 vapour's compositions at every record, one row per stage,\n"
+         "                 by the rules of --csv\n"
          "  --threads N    search the stages' boiling points on N threads, 1 to 256\n"
          "                 (default 1); every output is the same with any N\n"
          "  --integrator NAME  merson (default): the exact integrator, every output as\n"
@@ -206,7 +214,8 @@ std::string usage_text() {
          "Exit status:\n"
          "  0  normal end (the TIME PROGRAM END record written), or --check found nothing\n"
          "  1  a numbered error, a reading or file error, or --check found a problem\n"
-         "  2  a usage error on the command line, or a --csv FILE that is not a table\n"
+         "  2  a usage error on the command line, or a --csv or --profile FILE that is\n"
+         "     not a table of its kind\n"
          "  130, 143  stopped by SIGINT (Ctrl-C) or SIGTERM\n"
          "\n"
          "The guide: README.md and docs/ in the source tree (docs/messages.md lists every message).\n";

@@ -1,18 +1,10 @@
 #include "run/csv_table.h"
 
-#include <cmath>
-
 #include "model/column.h"
 
 namespace batchrect {
 
 namespace {
-
-// Whether a state's time is `end` as the output concentration file records it: in its F14.4
-// field (within half of 0.0001 min), read back in single precision (within a relative 2^-23).
-bool saved_as(float TPROC, double end) {
-  return std::fabs(static_cast<double>(TPROC) - end) <= 0.5e-4 + std::fabs(end) * 0x1p-23;
-}
 
 std::string header_of(std::initializer_list<const char*> leading, std::initializer_list<const char*> parts) {
   std::string header;
@@ -42,16 +34,15 @@ bool may_replace_as_table(std::string_view name) {
 
 void CsvTable::open_replace(std::string_view name) {
   file_.open_replace(name, csv_header(), {csv_header(), csv_header_before()});
-  has_end_ = false;
+  clock_.reset();
 }
 
 void CsvTable::begin_row(int calculation, CsvRowKind kind, float TPROC, double own_time, double cube,
                          double receiver, double top_temperature, double cube_temperature,
                          const double* cube_percent, const double* receiver_percent) {
   if (!file_.is_open()) return;
-  const bool follows_on = has_end_ && saved_as(TPROC, end_);
   kind_ = kind;
-  time_ = (follows_on ? end_ : static_cast<double>(TPROC)) + own_time;
+  time_ = clock_.time(TPROC, own_time);
   file_.put_int(calculation);
   file_.put_text(kind == CsvRowKind::Interval ? "interval" : "final");
   for (double x : {time_, cube, receiver, top_temperature, cube_temperature}) file_.put_real(x);
@@ -63,10 +54,7 @@ void CsvTable::end_row(const double* vapour_percent) {
   if (!file_.is_open()) return;
   for (int i = 0; i < NKOMP; ++i) file_.put_real(vapour_percent[i]);
   file_.end_row();
-  if (kind_ == CsvRowKind::Final) {
-    has_end_ = true;
-    end_ = time_;
-  }
+  if (kind_ == CsvRowKind::Final) clock_.ended(time_);
 }
 
 }  // namespace batchrect

@@ -2,17 +2,12 @@
 // The run as one table (--csv FILE): a header, then one row per interval record of the
 // console and one per calculation's final state, every number in the shortest text that
 // reads back to the same double (written as a real: see TableFile).
-//
-// The table's process time never runs backwards in a chain of continuations: a
-// continuation's clock starts at the time its saved state records, to 0.0001 min and in
-// single precision, while the calculation before it ended at that time unrounded. When the
-// state's time is the previous final row's time as the output file records it, the table
-// counts the continuation's time from the unrounded end instead, so its rows follow on
-// without a step back. The console, report and saved files keep the rounded start.
+// Its process time never runs backwards in a chain of continuations (TableClock).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "run/table_clock.h"
 #include "run/table_file.h"
 
 namespace batchrect {
@@ -47,8 +42,7 @@ class CsvTable {
 
  private:
   TableFile file_;
-  bool has_end_ = false;  // a final row has been written
-  double end_ = 0.0;      // its time
+  TableClock clock_;
   CsvRowKind kind_ = CsvRowKind::Interval;
   double time_ = 0.0;     // of the row being built
 };

@@ -100,6 +100,8 @@ void finish_calculation(Run& run) {
                     col.TBOIL[run.MTAR - 2] - static_cast<double>(273.15f),
                     col.TBOIL[0] - static_cast<double>(273.15f), c.CONC, c.CONC + (run.MTAR - 1) * NKOMP);
   run.csv.end_row(c.Y + (run.MTAR - 2) * NKOMP);
+  run.profile.hold_liquid(c.CONC, run.MTAR - 1);
+  run.profile.write_rows(c.ICALC, CsvRowKind::Final, c.TPROC, c.TLAST, col.TBOIL, c.Y);
   if (writes_balance(run.MODE)) write_balance(run, DISTIL);
   run.report.close();
 }

@@ -13,6 +13,7 @@ struct Options {
   bool check = false;       // --check: read and check everything, compute nothing, write no file
   CheckFormat check_format = CheckFormat::Text;  // --format: how --check lists its findings
   std::string csv;          // --csv FILE: the run as one table (empty: no table)
+  std::string profile;      // --profile FILE: every stage at every record (empty: none)
   int threads = 1;          // --threads N: threads for the stage searches of one evaluation
   bool has_task = false;    // a TASKFILE argument was given (it may still be blank)
   std::string task;         // the TASKFILE argument as given

@@ -10,6 +10,7 @@
 #include "model/stage_team.h"
 #include "run/clock.h"
 #include "run/end_of_calculation.h"
+#include "run/file_identity.h"
 #include "run/findings.h"
 #include "run/initial_state.h"
 #include "run/run_errors.h"
@@ -64,6 +65,7 @@ void normal_end(Run& run) {
 
 void run_calculations(Run& run, const Options& options) {
   if (!options.csv.empty()) run.csv.open_replace(options.csv);
+  if (!options.profile.empty()) run.profile.open_replace(options.profile);
   start_up(run, options);
   const StageTeamScope stage_team(run.column, options.threads, run.MTAR);
   for (int ICALC = 1; ICALC <= run.NCALC; ++ICALC) {
@@ -77,6 +79,7 @@ void run_calculations(Run& run, const Options& options) {
   stop_if_requested_before(run, run.NCALC + 1);
   normal_end(run);
   run.csv.close();
+  run.profile.close();
 }
 
 }  // namespace
@@ -87,6 +90,16 @@ int run_program(Run& run, const Options& options) {
   if (!options.csv.empty() && !may_replace_as_table(options.csv)) {
     std::fprintf(stderr, "batchrect: --csv '%s': that file exists and is not a run's table; name "
                  "another file or remove it\n", options.csv.c_str());
+    return kExitUsage;
+  }
+  if (!options.profile.empty() && !may_replace_as_profile(options.profile)) {
+    std::fprintf(stderr, "batchrect: --profile '%s': that file exists and is not a run's profile; name "
+                 "another file or remove it\n", options.profile.c_str());
+    return kExitUsage;
+  }
+  if (!options.csv.empty() && !options.profile.empty() && same_file(options.csv, options.profile)) {
+    std::fprintf(stderr, "batchrect: --csv and --profile name one file, '%s'; name two files\n",
+                 options.profile.c_str());
     return kExitUsage;
   }
   return end_run(run, options, run_calculations);

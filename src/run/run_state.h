@@ -9,6 +9,7 @@
 #include "model/column.h"
 #include "run/csv_table.h"
 #include "run/interval_integrator.h"
+#include "run/profile_table.h"
 #include "run/record_layouts.h"
 #include "solvers/d02paf.h"
 #include "textio/channel.h"
@@ -75,6 +76,7 @@ struct Run {
   textio::OutChannel report;
   RecordLayouts layouts;
   CsvTable csv;  // --csv: the run as one table
+  ProfileTable profile;  // --profile: every stage at every record
 
   // Header of the task file
   std::int32_t NTAR = 0;

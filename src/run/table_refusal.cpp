@@ -28,14 +28,23 @@ std::vector<TableCollision> files_on_the_table(const Run& run, std::string_view 
   return out;
 }
 
-void refuse_files_on_the_table(Run& run) {
-  if (!run.csv.is_open()) return;
-  const std::vector<TableCollision> on_table = files_on_the_table(run, run.csv.name());
+namespace {
+
+void refuse_files_on(Run& run, bool is_open, const std::string& table, const char* what) {
+  if (!is_open) return;
+  const std::vector<TableCollision> on_table = files_on_the_table(run, table);
   if (on_table.empty()) return;
   const TableCollision& f = on_table.front();
   stop_with(run, RunError::OneFileTwoUses,
-            {Value::T("CSV TABLE"), Value::T(" AND AS "), Value::T(f.role), Value::T(" "),
+            {Value::T(what), Value::T(" AND AS "), Value::T(f.role), Value::T(" "),
              Value::T(std::string_view(f.name.data(), f.name.size()))});
+}
+
+}  // namespace
+
+void refuse_files_on_the_table(Run& run) {
+  refuse_files_on(run, run.csv.is_open(), run.csv.name(), "CSV TABLE");
+  refuse_files_on(run, run.profile.is_open(), run.profile.name(), "PROFILE TABLE");
 }
 
 }  // namespace batchrect

@@ -18,7 +18,7 @@ struct TableCollision {
 // the run refuses them (the chart only when the calculation draws one).
 std::vector<TableCollision> files_on_the_table(const Run& run, std::string_view table);
 
-// Error 11 for the first of them, while the run writes its table.
+// Error 11 for the first of them, while the run writes its table, then for the profile (--profile).
 void refuse_files_on_the_table(Run& run);
 
 }  // namespace batchrect

@@ -57,12 +57,14 @@ void write_interval_records(Run& run, double WKUB, double WCOL) {
   textio::write_layout(run.console, L.composition, receiver, NKOMP);
   const double tcube = col.TBOIL[0] - static_cast<double>(273.15f);
   run.csv.begin_row(c.ICALC, CsvRowKind::Interval, c.TPROC, c.TCUR, WKUB, WCOL, ttop, tcube, cube, receiver);
+  run.profile.hold_liquid(c.CONC, MTAR - 1);
 
   AZPCONC(col.YVAP, c.CONC, AZPC, NKOMP, MTAR, KBASE);
   const double* top_vapour = c.CONC + (MTAR - 2) * NKOMP;
   textio::write_layout(run.console, L.composition, top_vapour, NKOMP);
   textio::write_layout(run.report, L.composition, top_vapour, NKOMP);
   run.csv.end_row(top_vapour);
+  run.profile.write_rows(c.ICALC, CsvRowKind::Interval, c.TPROC, c.TCUR, col.TBOIL, c.CONC);
 }
 
 void run_time_loop(Run& run) {

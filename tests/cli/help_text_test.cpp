@@ -45,7 +45,7 @@ TEST(HelpText, ShowsEveryOptionTheCommandLineTakes) {
   const Form forms[] = {
       {"-h", {"-h"}},           {"--help", {"--help"}},          {"--version", {"--version"}},
       {"--check", {"--check"}}, {"--csv", {"--csv", "t.csv"}},   {"--threads", {"--threads", "2"}},
-      {"--", {"--", "-odd.txt"}},
+      {"--profile", {"--profile", "p.csv"}}, {"--", {"--", "-odd.txt"}},
       {"--integrator", {"--integrator", "merson"}}, {"--stats", {"--stats"}},
       // The stiff integrator's own options, taken where the build has it.
       {"--rtol", {"--integrator", "stiff", "--rtol", "1e-7"}},

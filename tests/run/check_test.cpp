@@ -14,6 +14,7 @@
 #include "process_runner.h"
 #include "row_name.h"
 #include "run/csv_table.h"
+#include "run/profile_table.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -175,7 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
                 {"task06.txt:4: calculation 1: error 11: one file is named as CSV TABLE and as OUTPUT CONC_FILE: "
                  "'t.csv'",
                  "task06.txt:17: calculation 2: error 11: one file is named as CSV TABLE and as BMP_FILE: 't.csv'"},
-                1, kTable}),
+                1, kTable},
+        Checked{"a profile that replaces an earlier profile beside a table",
+                {{"task06.txt", kHeader + block()}, {"conc1.txt", kCharge}, {"p.csv", profile_header() + "\n"}},
+                {}, 0, {"--csv", "t.csv", "--profile", "p.csv"}},
+        Checked{"a profile that would replace the task file", kGood,
+                {"--profile 'task06.txt': that file exists and is not a run's profile; name another file or remove it"},
+                1, {"--profile", "task06.txt"}},
+        Checked{"a profile on the table", kGood, {"--csv and --profile name one file, './t.csv'; name two files"}, 1,
+                {"--csv", "t.csv", "--profile", "./t.csv"}},
+        Checked{"a report that is the profile", {{"task06.txt", kHeader + block("conc1.txt o.txt p.csv c.bmp")}, {"conc1.txt", kCharge}},
+                {"task06.txt:4: calculation 1: error 11: one file is named as PROFILE TABLE and as REP_FILE: 'p.csv'"}, 1,
+                {"--profile", "p.csv"}}),
     RowName());
 
 // --check names the numbered error a run of the same task stops with.

@@ -76,6 +76,7 @@ std::vector<long> allocations_in_time_loops(const fs::path& folder, int threads 
   auto run = std::make_unique<Run>();
   run->console.open_replace("console.txt");
   run->csv.open_replace("run.csv");  // --csv: a row per interval record as well
+  run->profile.open_replace("profile.csv");  // --profile: a row per stage and record
   PALIT(run->PAL);
   init_head(run->HEAD);
   for (std::int16_t& c : run->ICOL) c = 255;
@@ -131,6 +132,10 @@ TEST(TimeLoop, TakesNothingFromTheHeap) {
   int rows = 0;
   while (std::getline(table, line)) ++rows;
   EXPECT_EQ(rows, 1 + 20 + 1 + 30 + 1);
+  std::ifstream profile(folder / "profile.csv");
+  rows = 0;
+  while (std::getline(profile, line)) ++rows;
+  EXPECT_EQ(rows, 1 + (20 + 1 + 30 + 1) * 5);
 }
 
 // The same with the stage searches of a tall column shared out over four threads: the
