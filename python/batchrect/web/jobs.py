@@ -114,8 +114,8 @@ def _is_our_child(pid: int) -> bool:
 
 
 def _table_tail(path: Path) -> tuple[list[str], list[list[str]]]:
-    """The header and the last whole rows of a table being written: the first columns
-    (calculation, kind, time, amounts, top temperature)."""
+    """The header and the last whole rows of a table being written: its columns of
+    calculation, kind, time, amounts and temperatures."""
     try:
         text = path.read_text(errors="replace")
     except OSError:
@@ -127,7 +127,9 @@ def _table_tail(path: Path) -> tuple[list[str], list[list[str]]]:
     whole = [r for r in lines[1:] if len(r) == len(header)]
     if text and not text.endswith("\n") and whole and lines[-1] is whole[-1]:
         whole.pop()  # the row being written
-    return header[:6], [r[:6] for r in whole[-PROGRESS_ROWS:]]
+    # The columns before the compositions (whose names end in the component's number).
+    shown = [k for k, name in enumerate(header) if not name[-1:].isdigit()]
+    return [header[k] for k in shown], [[r[k] for k in shown] for r in whole[-PROGRESS_ROWS:]]
 
 
 class Jobs:

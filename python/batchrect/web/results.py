@@ -32,6 +32,7 @@ def _column(a) -> list:
 def _series_json(series, name: str) -> dict:
     return {"number": series.calculation, "name": name, "time": _column(series.time),
             "top_temperature": _column(series.top_temperature),
+            "cube_temperature": _column(series.cube_temperature),
             "cube_g": _column(series.cube), "receiver_g": _column(series.receiver),
             "receiver": [_column(r) for r in series.receiver_percent],
             "cube": [_column(r) for r in series.cube_percent],

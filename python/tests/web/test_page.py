@@ -110,6 +110,7 @@ def planned_run(browser, server, screenshots):
     WebDriverWait(browser, 20).until(lambda b: all(
         b.find_element(By.ID, f"chart-{w}").get_attribute("data-drawn") == "1"
         for w in ("receiver", "cube", "vapour", "temperature", "profile")))
+    browser.execute_script("document.getElementById('result').scrollIntoView()")
     browser.save_screenshot(str(screenshots / "results.png"))
     browser.execute_script("document.getElementById('cut-report').scrollIntoView()")
     browser.save_screenshot(str(screenshots / "cut-report.png"))
@@ -203,3 +204,27 @@ def test_stop_ends_the_program_cleanly(browser, server, screenshots, end_kind):
     if end_kind == "time":  # the plan's run folder is kept: its table ends with a whole row
         table = (folder / "batchrect-run-table.csv").read_text()
         assert table.endswith("\n") and len(table.splitlines()) > 3
+
+
+def test_compare_shows_each_value_side_by_side(browser, server, screenshots, program):
+    # The default example at three reflux flows of its one cut: the receiver's 600 min at
+    # 5, 2.5 and 7.5 g/min of distillate.
+    open_page(browser, server)
+    browser.find_element(By.ID, "tab-compare").click()
+    Select(browser.find_element(By.ID, "compare-variable")).select_by_value("reflux")
+    fill(browser, "#compare-values", "45, 47.5, 42.5")
+    browser.find_element(By.ID, "compare-run").click()
+    assert wait_for_state(browser, {"done", "failed", "stopped"}, which="#compare-state") == "done"
+    WebDriverWait(browser, 20).until(lambda b: all(
+        b.find_element(By.ID, f"compare-chart-{k}").get_attribute("data-drawn") == "1"
+        for k in range(3)))
+    browser.save_screenshot(str(screenshots / "compare.png"))
+    head, rows = page_table(browser, "#compare-report")
+    assert head[0] == "reflux" and [r[0] for r in rows] == ["45", "47.5", "42.5"]
+    receiver = head.index("receiver (g)") if "receiver (g)" in head else None
+    task = batchrect.read_task(SOURCE / "examples" / "default")
+    for row, reflux in zip(rows, (45.0, 47.5, 42.5)):
+        task.calculations[0].reflux_flow = reflux
+        final = batchrect.run(task, program=program).final
+        if receiver is not None:
+            assert float(row[receiver]) == final.receiver

@@ -326,6 +326,7 @@ function temperatureChart(id, calculations) {
     borderDash: dash || []});
   drawChart(id, {type: "line", data: {datasets: [
     line("top-tray temperature (°C)", "#000000", (c, k) => c.top_temperature[k], "t"),
+    line("cube temperature (°C)", "#d62728", (c, k) => c.cube_temperature[k], "t"),
     line("cube (g)", "#8c564b", (c, k) => c.cube_g[k], "g", [6, 3]),
     line("receiver (g)", "#1f77b4", (c, k) => c.receiver_g[k], "g", [6, 3])]},
     options: {plugins: {legend: {position: "bottom", labels: {boxWidth: 12}}}, scales: {x: timeAxis(calculations), t: {position: "left", title: {display: true, text: "°C"}},
@@ -374,25 +375,49 @@ async function followComparison() {
   if (data.state === "done") showComparison(job);
 }
 
+const VALUE_COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf"];
+
 async function showComparison(job) {
   const {data} = await api(`/api/jobs/${job}/result`);
   const component = Number($("#compare-component").value);
+  const name = componentName(component);
   const box = $("#compare-charts");
   box.replaceChildren();
+  const ran = data.points.filter(p => !p.error);
+  const all = ran.flatMap(p => p.calculations);
+  const temperatures = all.flatMap(c => c.top_temperature).filter(t => t !== null);
+  const tAxis = {position: "right", min: Math.floor(Math.min(...temperatures)), max: Math.ceil(Math.max(...temperatures)),
+                 title: {display: true, text: "°C"}, grid: {drawOnChartArea: false}};
+  const span = {type: "linear", min: Math.min(...all.map(c => c.time[0])),
+                max: Math.max(...all.map(c => c.time[c.time.length - 1])), title: {display: true, text: "process time (min)"}};
+  const legend = {legend: {position: "bottom", labels: {boxWidth: 12}}};
+  const line = (label, colour, p, value, axis, dash) => ({label, data: points(p.calculations, value),
+    borderColor: colour, backgroundColor: colour, borderWidth: 1.5, pointRadius: 0, yAxisID: axis, borderDash: dash || []});
+  // Every value on one chart: the receiver's component, then the top-tray temperature.
+  const overlay = (id, title, value, axis) => {
+    box.append(el("div", {class: "panel chart"}, [el("h3", {text: title}), el("canvas", {id})]));
+    drawChart(id, {type: "line", data: {datasets: ran.map((p, k) =>
+      line(`${data.variable} = ${fmt(p.value)}`, VALUE_COLOURS[k % VALUE_COLOURS.length], p, value, axis))},
+      options: {plugins: legend, scales: {x: {...span}, [axis]: axis === "t" ? {...tAxis, position: "left"}
+                                          : {min: 0, max: 100, title: {display: true, text: "mass %"}}}}});
+  };
+  overlay("compare-overlay-receiver", `Receiver, ${name} (mass %), at every value`,
+          (c, i) => c.receiver[i][component - 1], "y");
+  overlay("compare-overlay-temperature", "Top-tray temperature (°C), at every value",
+          (c, i) => c.top_temperature[i], "t");
   for (const [k, p] of data.points.entries()) {
     const id = `compare-chart-${k}`;
     const panel = el("div", {class: "panel chart"}, [el("h3", {text: `${data.variable} = ${fmt(p.value)}`})]);
     box.append(panel);
     if (p.error) { panel.append(el("p", {class: "error", text: p.error})); continue; }
     panel.append(el("canvas", {id}));
-    const line = (label, colour, value, axis, dash) => ({label, data: points(p.calculations, value),
-      borderColor: colour, backgroundColor: colour, borderWidth: 1.5, pointRadius: 0, yAxisID: axis, borderDash: dash || []});
+    const colour = COLOURS[component - 1];
     drawChart(id, {type: "line", data: {datasets: [
-      line(`receiver, ${componentName(component)} (%)`, COLOURS[component - 1], (c, i) => c.receiver[i][component - 1], "y"),
-      line(`top vapour, ${componentName(component)} (%)`, COLOURS[component - 1], (c, i) => c.vapour[i][component - 1], "y", [2, 2]),
-      line("top-tray temperature (°C)", "#000000", (c, i) => c.top_temperature[i], "t", [6, 3])]},
-      options: {scales: {x: timeAxis(p.calculations), y: {min: 0, max: 100, title: {display: true, text: "mass %"}},
-                         t: {position: "right", title: {display: true, text: "°C"}, grid: {drawOnChartArea: false}}}}});
+      line(`receiver, ${name} (%)`, colour, p, (c, i) => c.receiver[i][component - 1], "y"),
+      line(`top vapour, ${name} (%)`, colour, p, (c, i) => c.vapour[i][component - 1], "y", [2, 2]),
+      line("top-tray temperature (°C)", "#000000", p, (c, i) => c.top_temperature[i], "t", [6, 3])]},
+      options: {plugins: legend, scales: {x: {...span}, y: {min: 0, max: 100, title: {display: true, text: "mass %"}},
+                                          t: {...tAxis}}}});
   }
   fillTable($("#compare-report"), data.cuts);
   $("#compare-result").hidden = false;
