@@ -2,12 +2,12 @@
 // What the chart tests share: a chart's inputs as the main program holds them, a sink
 // that keeps the records it is handed, a scratch folder, and readers of a written file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "chart/outbmp1.h"
 #include "chart/palette.h"
 #include "record_capture.h"
+#include "scratch_folder.h"
 
 namespace batchrect::charttest {
 
@@ -77,20 +78,13 @@ inline Runs frame_runs(int row, long W) {
 class ChartTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string("chart_") + info->test_suite_name() + "_" + info->name() + "_" +
-                       std::to_string(::getpid());
-    for (char& c : leaf) {
-      if (c == '/') c = '_';
-    }
-    dir = std::filesystem::temp_directory_path() / leaf;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    scratch = std::make_unique<::batchrect::testing::ScratchFolder>("batchrect-chart");
+    dir = scratch->path();
     init_head(HEAD);
     PALIT(PAL);
     for (auto& c : ICOL) c = 255;
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { scratch.reset(); }
 
   // Series k2 (1 to 11) at chart point k1 (1 to 2500), both counted from 1.
   void set(int k2, int k1, int value) { MDAT[(k1 - 1) * 11 + (k2 - 1)] = static_cast<std::int16_t>(value); }
@@ -102,6 +96,7 @@ class ChartTest : public ::testing::Test {
     return path;
   }
 
+  std::unique_ptr<::batchrect::testing::ScratchFolder> scratch;
   std::filesystem::path dir;
   std::uint8_t HEAD[54] = {};
   std::uint8_t PAL[1024] = {};

@@ -17,6 +17,7 @@
 #include "run/csv_table.h"
 #include "textio/io_error.h"
 #include "run/record_layouts.h"
+#include "scratch_folder.h"
 #include "textio/write.h"
 
 namespace batchrect::testing {
@@ -272,14 +273,12 @@ TEST(CsvTable, ReplacesOnlyAnEarlierTableAndNamesItsOpenFailure) {
 
   // The open itself keeps the rule, for a file put under the name after the run looked at it.
   {
-    char pattern[] = "/tmp/batchrect-table-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    std::ofstream(folder + "/task06.txt", std::ios::binary) << task;
+    const ScratchFolder folder("batchrect-table");
+    std::ofstream(folder.file("task06.txt"), std::ios::binary) << task;
     CsvTable table;
-    EXPECT_THROW(table.open_replace(folder + "/task06.txt"), textio::IoError);
+    EXPECT_THROW(table.open_replace(folder.file("task06.txt")), textio::IoError);
     EXPECT_FALSE(table.is_open());
-    EXPECT_EQ(read_file(folder + "/task06.txt"), task);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(read_file(folder.file("task06.txt")), task);
   }
 
   const RunResult bad = run_in_folder({{"task06.txt", two_calculations("50.0 40.0 T")}, {"conc1.txt", kCharge}},

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,14 +12,9 @@ namespace batchrect::testing {
 
 RunResult run_in_folder(const std::vector<std::pair<std::string, std::string>>& files,
                         const std::vector<std::string>& args) {
-  char pattern[] = "/tmp/batchrect-run-XXXXXX";
   RunResult result;
-  result.folder = mkdtemp(pattern);
-  const std::string folder = result.folder;
-  result.cleanup = std::shared_ptr<void>(nullptr, [folder](void*) {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  result.cleanup = std::make_shared<ScratchFolder>("batchrect-run");
+  result.folder = result.cleanup->path();
   for (const auto& [name, content] : files) {
     std::ofstream(result.folder + "/" + name, std::ios::binary) << content;
   }

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace batchrect::testing {
 
 struct RunResult {
@@ -13,7 +15,7 @@ struct RunResult {
   std::string output;   // standard output alone
   std::string errors;   // standard error alone
   std::string folder;   // where the run took place; removed with the last copy of the result
-  std::shared_ptr<void> cleanup;
+  std::shared_ptr<const ScratchFolder> cleanup;
 };
 
 // Writes the given files into a new temporary folder, runs the program there with

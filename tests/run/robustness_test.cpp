@@ -27,6 +27,7 @@
 #include "run/run_ending.h"
 #include "run/run_state.h"
 #include "run/work_limit.h"
+#include "scratch_folder.h"
 #include "textio/stop.h"
 #include "watched_process.h"
 
@@ -44,14 +45,6 @@ constexpr std::size_t kStartRecords = 1 + 1 + 6 + 1, kIntervalRecords = 4;
 
 // A folder of its own for one run, removed afterwards.
 struct Folder {
-  Folder() {
-    char pattern[] = "/tmp/batchrect-robust-XXXXXX";
-    path = mkdtemp(pattern);
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
   void write(const std::string& name, const std::string& content) const {
     std::ofstream(path + "/" + name, std::ios::binary) << content;
   }
@@ -67,7 +60,8 @@ struct Folder {
     std::sort(out.begin(), out.end());
     return out;
   }
-  std::string path;
+  const ScratchFolder scratch{"batchrect-robust"};
+  const std::string& path = scratch.path();
 };
 
 std::size_t count_records(const std::string& text) {

@@ -1,13 +1,11 @@
 #pragma once
 // What the run tests share: the charge and component records of a plain task, a test for
-// a file's presence, and a scratch folder that is removed with the test.
+// a file's presence, and the scratch folder that is removed with the test.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
+
+#include "scratch_folder.h"
 
 namespace batchrect::testing {
 
@@ -24,28 +22,5 @@ inline bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
-
-// A new folder under /tmp named from the prefix, removed with everything in it when the
-// object goes.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (made == nullptr) std::abort();
-    path_ = made;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 }  // namespace batchrect::testing

@@ -1,29 +1,23 @@
 #pragma once
-// Files for reading and writing tests, in a folder of their own that goes with the test
-// (named with the process, so that two suites running at once never share one).
+// Files for reading and writing tests, in a scratch folder of their own that goes with the
+// test, so that two suites running at once never share one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+
+#include "scratch_folder.h"
 
 namespace batchrect::textio::testing {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("textio_") + info->test_suite_name() + "_" + info->name() + "_" +
-            std::to_string(::getpid()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { dir_ = std::make_unique<::batchrect::testing::ScratchFolder>("batchrect-textio"); }
+  void TearDown() override { dir_.reset(); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return dir_->file(name); }
   std::string make(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
     return path(name);
@@ -34,7 +28,7 @@ class TempFolder : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path dir_;
+  std::unique_ptr<::batchrect::testing::ScratchFolder> dir_;
 };
 
 }  // namespace batchrect::textio::testing
