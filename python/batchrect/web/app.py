@@ -116,26 +116,29 @@ def create_app(settings: Settings) -> Flask:
             abort(404, "no charting library on this machine")
         return send_file(settings.chart_js, mimetype="text/javascript")
 
-    @app.post("/api/check")
-    def check_plan():
-        form = request.get_json(silent=True) or {}
+    def checked(form):
+        """The plan of the forms, the problems found by field, and the program's check's
+        every line (its warnings too)."""
         plan, errors = plan_or_errors(form)
         if errors:
-            return jsonify({"errors": errors, "problems": []})
-        errors, problems = {}, []
-        for line in check(plan.task, program=settings.program):
+            return None, errors, []
+        errors, lines = {}, check(plan.task, program=settings.program)
+        for line in lines:
             where, message = _field_of_check_line(line, len(plan.task.calculations))
-            problems.append(line)
-            if where and not line.startswith("warning"):
+            if not line.startswith("warning"):
                 errors.setdefault(where, message)
-        return jsonify({"errors": errors, "problems": problems})
+        return plan, errors, lines
+
+    @app.post("/api/check")
+    def check_plan():
+        _, errors, lines = checked(request.get_json(silent=True) or {})
+        return jsonify({"errors": errors, "problems": lines})
 
     @app.post("/api/run")
     def start_run():
-        form = request.get_json(silent=True) or {}
-        plan, errors = plan_or_errors(form)
+        plan, errors, lines = checked(request.get_json(silent=True) or {})
         if errors:
-            return jsonify({"errors": errors}), 400
+            return jsonify({"errors": errors, "problems": lines}), 400
         title = " / ".join(plan.names)
         job = jobs.submit("plan", title, lambda j: work.run_plan(j, plan))
         return jsonify({"job": job.id})

@@ -170,7 +170,7 @@ def test_field_problems_shown_before_a_run(browser, server, screenshots):
     assert "invalid" in browser.find_element(By.CSS_SELECTOR, ".cut-reflux").get_attribute("class")
     jobs = len(server.app.extensions["batchrect"].all())
     browser.find_element(By.ID, "run").click()  # refused: nothing starts
-    WebDriverWait(browser, 20).until(lambda b: "problems" in b.find_element(By.ID, "check-state").text)
+    WebDriverWait(browser, 20).until(lambda b: "problem(s)" in b.find_element(By.ID, "check-state").text)
     assert browser.find_element(By.ID, "setup").is_displayed()
     assert len(server.app.extensions["batchrect"].all()) == jobs
 

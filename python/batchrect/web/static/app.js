@@ -148,13 +148,17 @@ async function checkPlan() {
   $("#check-state").textContent = "checking…";
   const {data} = await api("/api/check", getPlan());
   if (data.error) { $("#check-state").textContent = data.error; return false; }
+  return showProblems(data) === 0;
+}
+
+// The problems of a check: beside their fields, and the program's check's lines in a list.
+function showProblems(data) {
   showErrors(data.errors || {});
-  const problems = $("#problems");
-  problems.replaceChildren(...(data.problems || []).map(p => el("li", {text: p})));
+  $("#problems").replaceChildren(...(data.problems || []).map(p => el("li", {text: p})));
   const count = Object.keys(data.errors || {}).length;
   $("#check-state").textContent = count ? `${count} problem(s): see the fields marked`
                                         : "no problem found";
-  return count === 0;
+  return count;
 }
 
 async function upload() {
@@ -177,8 +181,7 @@ function openedPlan(data) {
 async function startRun() {
   const {ok, data} = await api("/api/run", getPlan());
   if (!ok) {
-    showErrors(data.errors || {});
-    $("#check-state").textContent = data.error || "the plan has problems: see the fields marked";
+    if (data.error) $("#check-state").textContent = data.error; else showProblems(data);
     return;
   }
   runJob = data.job;
