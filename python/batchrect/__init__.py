@@ -24,9 +24,9 @@ from .cuts import Cut, end_when, plan_cuts
 from .concentration import Charge, State, read_charge, read_state
 from .errors import (ConditionNotMet, Error, FolderError, FreeFormError, RunError,
                      RunTimeout, TaskError)
-from .plotting import component_label, plot
+from .plotting import component_label, plot, plot_profile
 from .profile import Profile, ProfileTable, read_profile
-from .result import CalculationSeries, Result, Series, read_table
+from .result import CalculationSeries, Result, read_table
 from .runner import check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
 # The function: the module itself stays importable as batchrect.study (sys.modules).
@@ -34,7 +34,15 @@ from .study import study
 
 __all__ = ["__version__", "Calculation", "CalculationSeries", "Charge", "ComponentChart",
            "ConditionNotMet", "Cut", "Error", "FolderError", "FreeFormError", "Profile",
-           "ProfileTable", "Result", "RunError", "RunTimeout", "Series", "State", "Task",
+           "ProfileTable", "Result", "RunError", "RunTimeout", "State", "Task",
            "TaskError", "check", "component_label", "end_when", "find_program", "plan_cuts",
-           "plot", "read_charge", "read_profile", "read_state", "read_table", "read_task", "run",
-           "study"]
+           "plot", "plot_profile", "read_charge", "read_profile", "read_state", "read_table",
+           "read_task", "run", "study"]
+
+
+def __getattr__(name: str):
+    # The series class's name before it was renamed, kept for one version (with a warning).
+    if name == "Series":
+        from . import result
+        return result.__getattr__(name)
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")

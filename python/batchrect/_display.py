@@ -6,18 +6,23 @@ from __future__ import annotations
 from html import escape
 from typing import Sequence
 
-__all__ = ["text_table", "html_table", "number", "span"]
+__all__ = ["text_table", "html_table", "text_of", "number", "span", "short",
+           "calculation_repr", "task_summary"]
+
+Summary = tuple[str, Sequence[str], Sequence[Sequence[str]], Sequence[str]]
 
 
 def number(x: float, digits: int = 2) -> str:
-    """A number as a report gives it: fixed point with ``digits`` decimals, whole numbers
-    without them, and "–" for a missing value (NaN)."""
+    """A number as a report gives it: fixed point with ``digits`` decimals, "–" for a
+    missing value (NaN)."""
     x = float(x)
-    if x != x:
-        return "–"
-    if x == int(x) and abs(x) < 1e15:
-        return f"{int(x)}"
-    return f"{x:.{digits}f}"
+    return "–" if x != x else f"{x:.{digits}f}"
+
+
+def short(x: float) -> str:
+    """A value of the task as it was given, in as few digits as it needs (``50``, ``47.5``,
+    ``333.203125``)."""
+    return f"{float(x):.10g}"
 
 
 def span(first: float, last: float, digits: int = 2) -> str:
@@ -38,6 +43,13 @@ def text_table(headings: Sequence[str], rows: Sequence[Sequence[str]], indent: s
     return "\n".join([line(headings), *(line(r) for r in rows)])
 
 
+def text_of(summary: Summary) -> str:
+    """A summary as ``repr`` shows it: the title, the table indented under it, the notes."""
+    title, headings, rows, notes = summary
+    return "\n".join([title, *([text_table(headings, rows)] if rows else []),
+                      *("  " + n for n in notes)])
+
+
 def html_table(title: str, headings: Sequence[str], rows: Sequence[Sequence[str]],
                notes: Sequence[str] = ()) -> str:
     """The same as an HTML table under a bold title, with notes below it."""
@@ -47,3 +59,43 @@ def html_table(title: str, headings: Sequence[str], rows: Sequence[Sequence[str]
     after = "".join(f"<div>{escape(n)}</div>" for n in notes)
     return (f"<div><strong>{escape(title)}</strong>"
             f"<table><thead><tr>{head}</tr></thead><tbody>{body}</tbody></table>{after}</div>")
+
+
+def calculation_repr(c) -> str:
+    """One line for a calculation of a task: its time, flows, start and saved state."""
+    name = getattr(c, "name", None)
+    start = (f"fresh start from '{c.conc_in}'" if c.fresh_start
+             else f"continues '{c.conc_in}'" + (", empty receiver" if c.empty_receiver else ""))
+    ratio = c.reflux_ratio
+    return (f"Calculation({repr(name) + ': ' if name else ''}{short(c.final_time)} min in "
+            f"{c.intervals} intervals, vapour {short(c.vapour_flow)} g/min, reflux "
+            f"{short(c.reflux_flow)} g/min (ratio {'total' if ratio == float('inf') else short(ratio)}), "
+            f"{start} -> '{c.conc_out}')")
+
+
+def task_summary(task) -> Summary:
+    """The column, the charge and the calculations of a task, as a table."""
+    trays = task.stages - 1
+    title = (f"Task: cube + {trays} tray{'' if trays == 1 else 's'} of {short(task.hold_up)} g, "
+             f"mode {task.mode}, {'a chart per calculation' if task.new_chart else 'one chart'}")
+    notes = []
+    for name in dict.fromkeys(c.conc_in for c in task.calculations if c.fresh_start):
+        try:
+            charge = task.charge(name)
+        except (OSError, ValueError):  # a charge that cannot be read is shown as unknown
+            charge = None
+        notes.append(f"charge {name}: " + ("not found" if charge is None else
+                     f"{short(charge.amount)} g of "
+                     + ", ".join(short(p) for p in charge.percentages) + " mass %"))
+    named = any(getattr(c, "name", "") for c in task.calculations)
+    head = ["calc", *(["name"] if named else []), "time (min)", "intervals", "vapour (g/min)",
+            "reflux (g/min)", "ratio", "starts from", "saves"]
+    rows = []
+    for n, c in enumerate(task.calculations, start=1):
+        ratio = c.reflux_ratio
+        start = ("charge " if c.fresh_start else "") + c.conc_in \
+            + (", empty receiver" if not c.fresh_start and c.empty_receiver else "")
+        rows.append([str(n), *([getattr(c, "name", "")] if named else []), short(c.final_time),
+                     str(c.intervals), short(c.vapour_flow), short(c.reflux_flow),
+                     "total" if ratio == float("inf") else f"{ratio:.3g}", start, c.conc_out])
+    return title, head, rows, notes

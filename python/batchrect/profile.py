@@ -13,7 +13,7 @@ from pathlib import Path
 
 import numpy as np
 
-from ._display import html_table, number, text_table
+from ._display import html_table, number, text_of
 
 __all__ = ["Profile", "ProfileTable", "read_profile", "PROFILE_COLUMNS", "PROFILE_FILE_NAME"]
 
@@ -69,8 +69,7 @@ class Profile:
         return title, head, rows, []
 
     def __repr__(self) -> str:
-        title, head, rows, _ = self._summary()
-        return title + "\n" + text_table(head, rows)
+        return text_of(self._summary())
 
     def _repr_html_(self) -> str:
         return html_table(*self._summary())

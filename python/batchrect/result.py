@@ -10,13 +10,14 @@ take the component's own number.
 from __future__ import annotations
 
 import csv
+import warnings
 from dataclasses import dataclass, field, fields
 from pathlib import Path
 from typing import TYPE_CHECKING, Any
 
 import numpy as np
 
-from ._display import html_table, number, span, text_table
+from ._display import html_table, number, span, text_of
 from .concentration import State, read_state
 
 if TYPE_CHECKING:  # imported for the annotations only: the task module imports this one
@@ -25,7 +26,7 @@ if TYPE_CHECKING:  # imported for the annotations only: the task module imports 
     from .profile import Profile, ProfileTable
     from .task import Task
 
-__all__ = ["CalculationSeries", "Series", "Result", "read_table", "TABLE_COLUMNS",
+__all__ = ["CalculationSeries", "Result", "read_table", "TABLE_COLUMNS",
            "TABLE_COLUMNS_BEFORE", "TABLE_FILE_NAME", "RECEIVER_TRACE_G", "WHICH"]
 
 COMPONENTS = 10
@@ -182,7 +183,7 @@ class CalculationSeries:
             return title, ["quantity", "first", "last"], [], []
         rows = [["time (min)", number(self.time[0]), number(self.time[-1])],
                 ["cube (g)", number(self.cube[0]), number(self.cube[-1])],
-                ["receiver (g)", number(self.receiver[0], 5), number(self.receiver[-1])],
+                ["receiver (g)", number(self.receiver[0], 5), number(self.receiver[-1], 5)],
                 ["top tray (°C)", number(self.top_temperature[0]),
                  number(self.top_temperature[-1])],
                 ["cube boiling (°C)", number(self.cube_temperature[0]),
@@ -198,16 +199,20 @@ class CalculationSeries:
         return title, ["quantity", "first", "last"], rows, notes
 
     def __repr__(self) -> str:
-        title, head, rows, notes = self._summary()
-        return "\n".join([title, text_table(head, rows), *notes]) if rows else title
+        return text_of(self._summary())
 
     def _repr_html_(self) -> str:
         return html_table(*self._summary())
 
 
-#: The name of ``CalculationSeries`` before it was renamed (it met ``pandas.Series`` in
-#: every notebook); kept for one version.
-Series = CalculationSeries
+def __getattr__(name: str) -> Any:
+    # ``Series``, the name of ``CalculationSeries`` before it met ``pandas.Series`` in every
+    # notebook, is kept for one version, with a warning.
+    if name == "Series":
+        warnings.warn("batchrect.Series is now batchrect.CalculationSeries; the old name goes "
+                      "in the next version", DeprecationWarning, stacklevel=2)
+        return CalculationSeries
+    raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
 
 
 def _component_index(component: int) -> int:
@@ -488,9 +493,7 @@ class Result:
         return title, head, rows, notes
 
     def __repr__(self) -> str:
-        title, head, rows, notes = self._summary()
-        return "\n".join([title, *([text_table(head, rows)] if rows else []),
-                          *("  " + n for n in notes)])
+        return text_of(self._summary())
 
     def _repr_html_(self) -> str:
         return html_table(*self._summary())

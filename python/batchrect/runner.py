@@ -14,6 +14,7 @@ import tempfile
 import time
 
 from .errors import RunError, RunTimeout, TaskError
+from .profile import PROFILE_FILE_NAME, read_profile
 from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
 from .run_folder import claim, inside, make_parents
 from .task import TASK_FILE_NAME, Task, read_task
@@ -100,7 +101,7 @@ class _Prepared:
         self.text = task.text()
         self.inputs: dict[str, bytes] = {}
         source = Path(task.folder) if task.folder is not None else None
-        names = {TASK_FILE_NAME, TABLE_FILE_NAME}
+        names = {TASK_FILE_NAME, TABLE_FILE_NAME, PROFILE_FILE_NAME}
         for n, c in enumerate(task.calculations):
             for attr in ("conc_in", "conc_out", "report", "chart"):
                 names.add(inside(f"calculations[{n}].{attr}", getattr(c, attr)))
@@ -147,7 +148,7 @@ def integrator_args(integrator: str = "merson", rtol: float | None = None,
 
 
 def run(task_or_folder, workdir=None, program=None, args=(), timeout=None, integrator="merson",
-        rtol=None, atol=None) -> Result:
+        rtol=None, atol=None, profile: bool = False) -> Result:
     """Runs a task (a ``Task``, a task file or a folder holding ``task06.txt``).
 
     The run takes place in ``workdir`` or else in a temporary folder that is removed once
@@ -158,7 +159,8 @@ def run(task_or_folder, workdir=None, program=None, args=(), timeout=None, integ
     the result is read from its table and output files. ``args`` go to the program before
     the task file (``["--threads", "4"]``, say). ``integrator="stiff"`` integrates with the
     stiff integrator, to its tolerances ``rtol`` and ``atol`` when given (the program's
-    ``--integrator``, ``--rtol``, ``--atol``).
+    ``--integrator``, ``--rtol``, ``--atol``). ``profile=True`` also records every stage at
+    every record (the program's ``--profile``): ``Result.profile(time)``.
 
     ``timeout`` (seconds) asks the program to stop (SIGTERM) once it has run that long,
     kills it only when it has not ended ``GRACE_SECONDS`` later, and raises ``RunTimeout``.
@@ -167,14 +169,17 @@ def run(task_or_folder, workdir=None, program=None, args=(), timeout=None, integ
     records, ``TaskError`` when the task breaks a rule before anything runs, and
     ``FolderError`` for a ``workdir`` holding files that are not the package's.
     """
-    return run_stoppable(task_or_folder, None, workdir, program, args, timeout, integrator, rtol, atol)
+    return run_stoppable(task_or_folder, None, workdir, program, args, timeout, integrator, rtol, atol,
+                         profile)
 
 
 def run_stoppable(task_or_folder, stop, workdir=None, program=None, args=(),
-                  timeout=None, integrator="merson", rtol=None, atol=None) -> Result:
+                  timeout=None, integrator="merson", rtol=None, atol=None,
+                  profile: bool = False) -> Result:
     """``run``, stopped (as Ctrl-C stops it) as soon as ``stop``, a ``threading.Event``, is
     set: then ``Stopped`` is raised."""
-    args = [*integrator_args(integrator, rtol, atol), *args]
+    profile_args = ["--profile", PROFILE_FILE_NAME] if profile else []
+    args = [*integrator_args(integrator, rtol, atol), *profile_args, *args]
     exe = find_program(program)
     seconds = _seconds(timeout)
     prepared = _Prepared(task_or_folder)
@@ -246,8 +251,10 @@ def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bo
     table = folder / TABLE_FILE_NAME
     series = read_table(table) if table.exists() else []
     states = final_states_of(task, folder, series, since)
+    profiles = folder / PROFILE_FILE_NAME
     result = Result(series=series, final_states=states, console=console, stderr=stderr,
-                    status=proc.returncode, folder=folder if keep else None, task=task)
+                    status=proc.returncode, folder=folder if keep else None, task=task,
+                    profiles=read_profile(profiles) if profiles.exists() else None)
     if timed_out:
         raise RunTimeout(console_message(console) or f"stopped after {seconds:g} s",
                          proc.returncode, console, stderr, located_error(stderr),

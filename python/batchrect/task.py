@@ -9,6 +9,7 @@ from pathlib import Path
 import re
 import struct
 
+from . import _display
 from .concentration import Charge, read_charge
 from .errors import TaskError
 from .freeform import FreeFormReader, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
@@ -94,6 +95,9 @@ class Calculation:
         """A copy with some fields changed (``dataclasses.replace``)."""
         return replace(self, components=copy.deepcopy(self.components), **changes)
 
+    def __repr__(self) -> str:
+        return _display.calculation_repr(self)
+
 
 @dataclass
 class Task:
@@ -123,6 +127,12 @@ class Task:
     def copy(self) -> "Task":
         """A deep copy (the calculations and inputs are copied too)."""
         return copy.deepcopy(self)
+
+    def __repr__(self) -> str:
+        return _display.text_of(_display.task_summary(self))
+
+    def _repr_html_(self) -> str:
+        return _display.html_table(*_display.task_summary(self))
 
     # -- writing ---------------------------------------------------------------------------
 
