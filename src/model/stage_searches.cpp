@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/vapour_pressure.h"
-#include "solvers/c05azf.h"
+#include "solvers/zero_finder.h"
 
 namespace batchrect {
 
@@ -14,7 +14,6 @@ constexpr double TMIN = 300.0;   // K, lower end of the search for every stage
 constexpr double TMAX = 450.0;   // K, upper end
 constexpr double TTOL = 1.0e-4;  // K, absolute tolerance on the boiling temperature
 constexpr double FTOL = 0.0;     // residual threshold: only an exact zero stops early
-constexpr int ITEST = 1;         // the zero finder's test on the absolute error
 constexpr int SIDE_BY_SIDE = 6;  // searches one thread runs at once
 
 // The vapour pressures at the two ends of the search. Every stage's search starts
@@ -34,55 +33,9 @@ const BracketEnds& bracket_ends() {
   return ends;
 }
 
-// One stage's search as the zero finder's driver makes it, a residual at a time: the
-// residual at TMIN, the one at TMAX, the test for a bracketed sign change, then the
-// zero finder's steps. X is where the next residual is wanted, and the result once
-// the search has ended.
-class StageSearch {
- public:
-  void start() {
-    X_ = TMIN;
-    phase_ = Phase::Low;
-  }
-  double X() const { return X_; }
-
-  // Takes the residual at X; true when the search has ended.
-  bool take(double f) {
-    switch (phase_) {
-      case Phase::Low:
-        FA_ = f;
-        if (f == 0.0 || std::fabs(f) < FTOL) return true;
-        XC_ = TMIN;
-        WRK_[0] = f;
-        X_ = TMAX;
-        phase_ = Phase::High;
-        return false;
-      case Phase::High:
-        if (f == 0.0 || std::fabs(f) < FTOL) return true;
-        if ((f < 0.0) == (FA_ < 0.0)) return true;  // nothing is bracketed
-        ISTATE_ = -1;
-        phase_ = Phase::Steps;
-        break;
-      case Phase::Steps:
-        if (f == 0.0 || std::fabs(f) < FTOL) return true;
-        break;
-    }
-    FX_ = f;
-    C05AZF(X_, XC_, FX_, TTOL, ITEST, WRK_, ISTATE_, status_);
-    return ISTATE_ == 0;
-  }
-
- private:
-  enum class Phase { Low, High, Steps };
-  Phase phase_ = Phase::Low;
-  double X_ = TMIN, XC_ = TMIN, FX_ = 0.0, FA_ = 0.0;
-  double WRK_[17] = {};
-  int ISTATE_ = 0, status_ = 0;
-};
-
 // A search and the stage it works on.
 struct Slot {
-  StageSearch search;
+  ZeroFinder search;
   int stage = -1;  // 0-based; -1 when the slot is idle
   double sump = 0.0;
 };
@@ -100,7 +53,7 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
   for (Slot& s : slots) {
     if (next < end) {
       s.stage = next++;
-      s.search.start();
+      s.search.start(TMIN, TMAX, TTOL, FTOL);
       ++active;
     }
   }
@@ -115,7 +68,7 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
     for (int k = 0; k < SIDE_BY_SIDE; ++k) {
       const Slot& s = slots[k];
       if (s.stage < 0) continue;
-      const double t = s.search.X();
+      const double t = s.search.abscissa();
       if (t == TMIN) {
         PS[k] = ends.low;
       } else if (t == TMAX) {
@@ -136,16 +89,16 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
       double y[NKOMP];
       s.sump = bubble_sum(PT, X + o, y);
       ++tally.evaluations;
-      if (!s.search.take(s.sump - 1.0)) continue;
+      if (!s.search.give(s.sump - 1.0)) continue;
 
       // The search has ended: its last residual's vapour is the stage's, and a stage
       // whose last vapour sum is far from 1 (it boils below TMIN) gets the marker 0.0.
       for (int i = 0; i < NKOMP; ++i) col.YVAP[o + i] = y[i];
-      col.TBOIL[s.stage] = std::fabs(s.sump) > 1.0 + TTOL ? 0.0 : s.search.X();
+      col.TBOIL[s.stage] = std::fabs(s.sump) > 1.0 + TTOL ? 0.0 : s.search.abscissa();
       if (s.stage == end - 1) tally.last_sump = s.sump;
       if (next < end) {
         s.stage = next++;
-        s.search.start();
+        s.search.start(TMIN, TMAX, TTOL, FTOL);
       } else {
         s.stage = -1;
         --active;

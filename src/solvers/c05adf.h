@@ -1,7 +1,5 @@
 #pragma once
 // Zero of F(X, PASS1, PASS2) between A and B, to within EPS.
-#include "solvers/c05azf.h"
-
 namespace batchrect {
 
 // F is called as F(X, PASS1, PASS2) with X this routine's own result variable.
