@@ -9,7 +9,8 @@ struct D02PAFState {
   bool first_step_mark = false;
 };
 
-// CTRL[6], REQ[5], STEPC[3], STATS[14] (element 1 at index 0), W column-major LDW x NCW.
+// CTRL, REQ, STEPC and STATS with the elements named in d02paf_arrays.h; W column-major LDW x
+// NCW.
 void D02PAF(double& X, const double& XFIN, const int& N, double* Y, double* CTRL, const double& TOL,
             Rhs& FCN, double* REQ, double* STEPC, double* STATS, double* W, const int& LDW,
             const int& NCW, D02PAFState& state);

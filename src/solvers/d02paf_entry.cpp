@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "solvers/d02paf.h"
+#include "solvers/d02paf_arrays.h"
 #include "solvers/d02paf_call.h"
 #include "solvers/machine_constants.h"
 
@@ -13,24 +14,24 @@ double sgn(double v) { return v < 0.0 ? -1.0 : 1.0; }
 // A fresh start: statistics, step bounds from the caller's options, first step to be sized.
 void initialise(D02PAFCall& c) {
   double* STATS = c.STATS;
-  STATS[10] = X02AJF();
-  STATS[12] = std::fabs(c.CTRL[2]);
-  STATS[13] = std::fabs(c.CTRL[3]);
-  c.CTRL[5] = 0.0;
+  STATS[stats::PRECISION] = X02AJF();
+  STATS[stats::HMIN] = std::fabs(c.CTRL[ctrl::HMIN]);
+  STATS[stats::HMAX] = std::fabs(c.CTRL[ctrl::HMAX]);
+  c.CTRL[ctrl::NEXT_STEP] = 0.0;
   c.s = 0;
   c.no_step_accepted = true;
-  STATS[0] = STATS[1] = STATS[2] = 0.0;
-  STATS[3] = STATS[4] = c.X;
+  STATS[stats::SMALLEST_STEP] = STATS[stats::LARGEST_STEP] = STATS[stats::LIMITED_STEPS] = 0.0;
+  STATS[stats::LAST_START] = STATS[stats::START_BEFORE] = c.X;
   double M = 0.0;
   for (int i = 0; i < c.N; ++i) {
     if (std::fabs(c.Y[i]) > M) M = std::fabs(c.Y[i]);
   }
-  STATS[5] = STATS[6] = M;
-  STATS[7] = STATS[8] = STATS[9] = 0.0;
+  STATS[stats::LARGEST_NORM] = STATS[stats::SMALLEST_NORM] = M;
+  STATS[stats::ACCEPTED] = STATS[stats::REJECTED] = STATS[stats::NOISE_COMPONENT] = 0.0;
 }
 
 bool refuse(D02PAFCall& c, double code) {
-  c.CTRL[0] = code;
+  c.CTRL[ctrl::MODE] = code;
   return false;
 }
 
@@ -50,7 +51,7 @@ bool column_checks(D02PAFCall& c, const int& NCW) {
   for (int i = 0; i < c.N; ++i) {
     if (!(w7[i] > 0.0)) return refuse(c, -5.0);
   }
-  if (c.CTRL[1] != 4.0) {
+  if (c.CTRL[ctrl::ACCURACY] != 4.0) {
     if (NCW < 9) return refuse(c, -1.0);
     c.k = 9;
     const double* w8 = c.col(8);
@@ -62,21 +63,21 @@ bool column_checks(D02PAFCall& c, const int& NCW) {
 }
 
 // Resuming with a point interrupt requested: where X, the last two accepted steps, XFIN and
-// the point REQ(5) lie. Returns true to go on; every other outcome clears REQ(4).
+// the point REQ[POINT] lie. Returns true to go on; every other outcome clears REQ[STEP_POINT].
 bool point_checks(D02PAFCall& c) {
   const double X = c.X;
   const double XFIN = c.XFIN;
-  const double x1 = c.STATS[3];
-  const double x0 = c.STATS[4];
-  const double P = c.REQ[4];
+  const double x1 = c.STATS[stats::LAST_START];
+  const double x0 = c.STATS[stats::START_BEFORE];
+  const double P = c.REQ[req::POINT];
   auto stop = [&](double code) {
-    c.REQ[3] = 0.0;
+    c.REQ[req::STEP_POINT] = 0.0;
     return refuse(c, code);
   };
   if (X == x0 || X == x1) return stop(-14.0);
   if ((X >= x1 && x1 < x0) || (X < x1 && x1 >= x0)) return stop(-14.0);
   if (X == XFIN) {
-    c.CTRL[4] = c.CTRL[5] = 0.0;
+    c.CTRL[ctrl::FIRST_STEP] = c.CTRL[ctrl::NEXT_STEP] = 0.0;
     return stop(2.0);
   }
   if (sgn(XFIN - X) != sgn(X - x0)) return stop(-14.0);
@@ -90,39 +91,42 @@ bool option_checks(D02PAFCall& c, const int& NCW) {
   double* CTRL = c.CTRL;
   double* REQ = c.REQ;
   double* STEPC = c.STEPC;
-  const double kind = CTRL[1];
+  const double kind = CTRL[ctrl::ACCURACY];
   if (kind != 0.0 && kind != 1.0 && kind != 2.0 && kind != 3.0 && kind != 4.0) {
     return refuse(c, -4.0);
   }
   if (kind >= 3.0 && !column_checks(c, NCW)) return false;
 
-  if (STEPC[0] != 0.0 && STEPC[0] != 1.0) return refuse(c, -7.0);
-  if (STEPC[0] == 1.0) c.p = c.pe = 0.2;
+  if (STEPC[stepc::EXPONENT] != 0.0 && STEPC[stepc::EXPONENT] != 1.0) return refuse(c, -7.0);
+  if (STEPC[stepc::EXPONENT] == 1.0) c.p = c.pe = 0.2;
 
-  if (STEPC[1] < 0.0 || STEPC[2] < 0.0) return refuse(c, -8.0);
-  if (STEPC[1] == 0.0) STEPC[1] = 2.0;
-  if (STEPC[2] == 0.0) STEPC[2] = 0.8;
-  if (!(STEPC[2] < 1.0 && STEPC[1] > 1.0 && 1.0 / STEPC[2] < STEPC[1])) return refuse(c, -8.0);
+  if (STEPC[stepc::GROWTH] < 0.0 || STEPC[stepc::SAFETY] < 0.0) return refuse(c, -8.0);
+  if (STEPC[stepc::GROWTH] == 0.0) STEPC[stepc::GROWTH] = 2.0;
+  if (STEPC[stepc::SAFETY] == 0.0) STEPC[stepc::SAFETY] = 0.8;
+  if (!(STEPC[stepc::SAFETY] < 1.0 && STEPC[stepc::GROWTH] > 1.0 &&
+        1.0 / STEPC[stepc::SAFETY] < STEPC[stepc::GROWTH])) {
+    return refuse(c, -8.0);
+  }
 
-  if (REQ[0] < 0.0) return refuse(c, -9.0);
-  if (REQ[0] > 0.0) c.budget = true;
+  if (REQ[req::BUDGET] < 0.0) return refuse(c, -9.0);
+  if (REQ[req::BUDGET] > 0.0) c.budget = true;
 
-  if (REQ[1] != 0.0) {
-    if (!(REQ[1] > 0.0)) return refuse(c, -10.0);
-    if (!(c.STATS[5] < REQ[1])) {
-      REQ[1] = 0.0;
+  if (REQ[req::NORM_LIMIT] != 0.0) {
+    if (!(REQ[req::NORM_LIMIT] > 0.0)) return refuse(c, -10.0);
+    if (!(c.STATS[stats::LARGEST_NORM] < REQ[req::NORM_LIMIT])) {
+      REQ[req::NORM_LIMIT] = 0.0;
       return refuse(c, -11.0);
     }
   }
 
-  if (REQ[2] != 0.0) {
+  if (REQ[req::TARGETS] != 0.0) {
     if (NCW < 10) return refuse(c, -1.0);
     c.k = (kind == 3.0) ? 11 : 8;
     if (NCW < c.k) return refuse(c, -1.0);
     const double* target = c.col(9);
     for (int i = 0; i < c.N; ++i) {
       if (c.Y[i] == target[i]) {
-        REQ[2] = 0.0;
+        REQ[req::TARGETS] = 0.0;
         return refuse(c, -12.0);
       }
     }
@@ -135,33 +139,37 @@ bool option_checks(D02PAFCall& c, const int& NCW) {
 // A point interrupt requested at a start or a resumption.
 bool point_request(D02PAFCall& c) {
   double* REQ = c.REQ;
-  if (!(REQ[3] < 0.0)) return true;
-  if (c.CTRL[0] > 1.0) return point_checks(c);
+  if (!(REQ[req::STEP_POINT] < 0.0)) return true;
+  if (c.CTRL[ctrl::MODE] > 1.0) return point_checks(c);
   const double X = c.X;
   const double XFIN = c.XFIN;
-  const double P = REQ[4];
+  const double P = REQ[req::POINT];
   if (X == XFIN && P == X) {
-    REQ[3] = 0.0;
-    c.CTRL[4] = c.CTRL[5] = 0.0;
+    REQ[req::STEP_POINT] = 0.0;
+    c.CTRL[ctrl::FIRST_STEP] = c.CTRL[ctrl::NEXT_STEP] = 0.0;
     return refuse(c, 2.0);
   }
   if (X != XFIN && ((X < P && P <= XFIN) || (XFIN < P && P <= X))) return true;
-  REQ[3] = 0.0;
+  REQ[req::STEP_POINT] = 0.0;
   return refuse(c, (X != XFIN && c.refused) ? -14.0 : -13.0);
 }
 
 bool step_bounds(D02PAFCall& c) {
   double* CTRL = c.CTRL;
   double* STATS = c.STATS;
-  if (CTRL[3] != 0.0 && std::fabs(CTRL[2]) >= std::fabs(CTRL[3])) return refuse(c, -16.0);
+  if (CTRL[ctrl::HMAX] != 0.0 && std::fabs(CTRL[ctrl::HMIN]) >= std::fabs(CTRL[ctrl::HMAX])) {
+    return refuse(c, -16.0);
+  }
   const double span = std::fabs(c.XFIN - c.X);
   const double floor = span * (X02AJF() * 2.0);
-  STATS[12] = std::fabs(CTRL[2]) >= floor ? std::fabs(CTRL[2]) : floor;
+  STATS[stats::HMIN] = std::fabs(CTRL[ctrl::HMIN]) >= floor ? std::fabs(CTRL[ctrl::HMIN]) : floor;
   // The first step of a fresh start covers at most half the interval.
-  const double q = CTRL[0] < 2.0 ? 0.5 : 1.0;
-  STATS[13] = span * q;
-  if (CTRL[3] != 0.0 && std::fabs(CTRL[3]) < STATS[13]) STATS[13] = std::fabs(CTRL[3]);
-  if (CTRL[0] < 2.0) c.evaluate_here();
+  const double q = CTRL[ctrl::MODE] < 2.0 ? 0.5 : 1.0;
+  STATS[stats::HMAX] = span * q;
+  if (CTRL[ctrl::HMAX] != 0.0 && std::fabs(CTRL[ctrl::HMAX]) < STATS[stats::HMAX]) {
+    STATS[stats::HMAX] = std::fabs(CTRL[ctrl::HMAX]);
+  }
+  if (CTRL[ctrl::MODE] < 2.0) c.evaluate_here();
   return true;
 }
 
@@ -172,25 +180,26 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
   double* REQ = c.REQ;
 
   c.x_start = c.X;
-  if (CTRL[0] == 7.0) {
-    c.damping = (c.STATS[11] != 0.0);
-    CTRL[0] = 1.0;
+  if (CTRL[ctrl::MODE] == 7.0) {
+    c.damping = (c.STATS[stats::REJECTED_AT_START] != 0.0);
+    CTRL[ctrl::MODE] = 1.0;
   } else {
-    c.STATS[11] = 0.0;
+    c.STATS[stats::REJECTED_AT_START] = 0.0;
   }
 
   // Quick re-entry after an every-step or a point interrupt: bounds and f are kept, and the
   // size checks below are skipped, so the work array is checked just before its rows are
   // first read or written.
-  if (CTRL[0] != 0.0 && REQ[0] == 0.0 && REQ[1] == 0.0 && REQ[2] == 0.0) {
-    if (CTRL[0] == 5.0 && REQ[3] > 0.0) {
+  if (CTRL[ctrl::MODE] != 0.0 && REQ[req::BUDGET] == 0.0 && REQ[req::NORM_LIMIT] == 0.0 &&
+      REQ[req::TARGETS] == 0.0) {
+    if (CTRL[ctrl::MODE] == 5.0 && REQ[req::STEP_POINT] > 0.0) {
       c.quick = true;
-      if (CTRL[1] >= 3.0) return rows_fit(c, NCW) && column_checks(c, NCW);
+      if (CTRL[ctrl::ACCURACY] >= 3.0) return rows_fit(c, NCW) && column_checks(c, NCW);
       return c.X == c.XFIN || rows_fit(c, NCW);  // at XFIN the call returns without a step
     }
-    if (CTRL[0] == 6.0 && REQ[3] < 0.0) {
+    if (CTRL[ctrl::MODE] == 6.0 && REQ[req::STEP_POINT] < 0.0) {
       c.quick = true;
-      if (CTRL[1] >= 3.0 && !(rows_fit(c, NCW) && column_checks(c, NCW))) return false;
+      if (CTRL[ctrl::ACCURACY] >= 3.0 && !(rows_fit(c, NCW) && column_checks(c, NCW))) return false;
       return point_checks(c) && rows_fit(c, NCW);
     }
   }
@@ -198,13 +207,13 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
   if (NCW < 7 || c.N <= 0 || c.LDW < c.N) return refuse(c, -1.0);
   if (c.TOL <= 0.0) return refuse(c, -2.0);
 
-  const double mode = CTRL[0];
+  const double mode = CTRL[ctrl::MODE];
   if (mode == 0.0) {
-    CTRL[1] = CTRL[2] = CTRL[3] = CTRL[4] = 0.0;
-    REQ[0] = REQ[1] = REQ[2] = REQ[3] = 0.0;
-    c.STEPC[0] = 0.0;
-    c.STEPC[1] = 2.0;
-    c.STEPC[2] = 0.8;
+    CTRL[ctrl::ACCURACY] = CTRL[ctrl::HMIN] = CTRL[ctrl::HMAX] = CTRL[ctrl::FIRST_STEP] = 0.0;
+    REQ[req::BUDGET] = REQ[req::NORM_LIMIT] = REQ[req::TARGETS] = REQ[req::STEP_POINT] = 0.0;
+    c.STEPC[stepc::EXPONENT] = 0.0;
+    c.STEPC[stepc::GROWTH] = 2.0;
+    c.STEPC[stepc::SAFETY] = 0.8;
     initialise(c);
     return step_bounds(c);
   }
@@ -216,14 +225,14 @@ bool d02paf_entry(D02PAFCall& c, const int& NCW) {
     // A continuation must start where the last accepted steps left off and go on the same way.
     const double X = c.X;
     const double XFIN = c.XFIN;
-    const double x1 = c.STATS[3];
-    const double x0 = c.STATS[4];
+    const double x1 = c.STATS[stats::LAST_START];
+    const double x0 = c.STATS[stats::START_BEFORE];
     bool refused = (X < x1 && x1 >= x0) || (X >= x1 && x1 < x0);
     if (!refused) {
       refused = !(X == XFIN || (X >= x1 && XFIN >= X) || (X < x1 && XFIN < X));
     }
     if (refused) {
-      CTRL[0] = 1.0;
+      CTRL[ctrl::MODE] = 1.0;
       c.refused = true;
       initialise(c);
     }
@@ -239,7 +248,7 @@ void D02PAF(double& X, const double& XFIN, const int& N, double* Y, double* CTRL
   D02PAFCall call{X, XFIN, N, Y, CTRL, TOL, FCN, REQ, STEPC, STATS, W, LDW, state};
   if (d02paf_entry(call, NCW)) d02paf_loop(call);
   // A budget run down to exactly nothing reads -1.
-  if (call.budget && REQ[0] == 0.0) REQ[0] = -1.0;
+  if (call.budget && REQ[req::BUDGET] == 0.0) REQ[req::BUDGET] = -1.0;
 }
 
 }  // namespace batchrect

@@ -5,6 +5,7 @@
 // one place; a call that starts at XFIN ends before the loop (`starts_at_xfin`).
 #include <cmath>
 
+#include "solvers/d02paf_arrays.h"
 #include "solvers/d02paf_call.h"
 #include "solvers/d02yaf.h"
 #include "solvers/first_step.h"
@@ -32,11 +33,11 @@ double max_abs(const double* v, int N) {
   return M;
 }
 
-// How a call ends. None of these is reported as a code: CTRL(1) keeps the mode of the
+// How a call ends. None of these is reported as a code: CTRL[MODE] keeps the mode of the
 // integration unless the ending sets it (a landing, an interrupt).
 enum class Ending {
-  Landed,            // X = XFIN exactly, CTRL(1) = 2
-  Interrupt,         // CTRL(1) holds the interrupt's code; its request is cleared
+  Landed,            // X = XFIN exactly, CTRL[MODE] = 2
+  Interrupt,         // CTRL[MODE] holds the interrupt's code; its request is cleared
   BudgetSpent,       // X and Y at the last accepted point
   BudgetSpentEarly,  // during the first step or before two accepted steps: Y from column 4
   FirstStepFailed,   // the first step cannot be reduced further: Y from column 4
@@ -73,9 +74,9 @@ struct Loop {
         REQ(c.REQ),
         STEPC(c.STEPC),
         STATS(c.STATS),
-        HMIN(c.STATS[12]),
-        HMAX(c.STATS[13]),
-        H(c.CTRL[5]),
+        HMIN(c.STATS[stats::HMIN]),
+        HMAX(c.STATS[stats::HMAX]),
+        H(c.CTRL[ctrl::NEXT_STEP]),
         sizing_first_step(c.state.first_step_mark),
         s(c.s) {}
 
@@ -90,7 +91,7 @@ struct Loop {
   double* STATS;
   const double HMIN;
   const double HMAX;
-  double& H;    // the step to try next is always where the caller finds it, in CTRL(6)
+  double& H;  // the step to try next is always where the caller finds it, in CTRL[NEXT_STEP]
   bool& sizing_first_step;  // the first step of an integration is being sized; kept between calls
   int& s;       // accepted steps since the integration (re)started, or a held interrupt
 
@@ -123,10 +124,10 @@ struct Loop {
 // A continuation with a usable step goes on where the last call left off: the step counter
 // moves on and the next step is checked for landing first.
 bool continues_integration(Loop& L) {
-  if (L.CTRL[0] == 0.0) return false;
-  if (L.CTRL[0] == 1.0) L.H = L.CTRL[4];
+  if (L.CTRL[ctrl::MODE] == 0.0) return false;
+  if (L.CTRL[ctrl::MODE] == 1.0) L.H = L.CTRL[ctrl::FIRST_STEP];
   if (L.H != 0.0 && sgn(L.H) != sgn(L.XFIN - L.X)) L.H = 0.0;
-  if (L.CTRL[0] >= 2.0 && std::fabs(L.H) >= L.HMIN) {
+  if (L.CTRL[ctrl::MODE] >= 2.0 && std::fabs(L.H) >= L.HMIN) {
     if (L.s < 2) ++L.s;
     return true;
   }
@@ -137,12 +138,13 @@ bool continues_integration(Loop& L) {
 // estimate, within the step bounds.
 void begin_first_step(Loop& L) {
   D02PAFCall& call = L.call;
-  L.first_step_of_continuation = L.CTRL[0] >= 2.0;
+  L.first_step_of_continuation = L.CTRL[ctrl::MODE] >= 2.0;
   L.s = 0;
   L.sizing_first_step = true;
   if (L.H == 0.0) {
-    L.CTRL[0] = 1.0;
-    L.H = first_step_estimate(L.CTRL[1], L.X, L.XFIN, L.N, L.Y, call.W, call.LDW, call.TOL, call.pe);
+    L.CTRL[ctrl::MODE] = 1.0;
+    L.H = first_step_estimate(L.CTRL[ctrl::ACCURACY], L.X, L.XFIN, L.N, L.Y, call.W, call.LDW,
+                              call.TOL, call.pe);
   }
   copy_column(L.col(4), L.Y, L.N);
   copy_column(L.col(5), L.col(1), L.N);
@@ -158,7 +160,7 @@ void begin_first_step(Loop& L) {
 bool changed_sign(double now, double before) { return (now >= 0.0) != (before >= 0.0); }
 
 bool protected_component_changed_sign(const Loop& L, const double* now, const double* before) {
-  if (L.CTRL[1] != 3.0) return false;
+  if (L.CTRL[ctrl::ACCURACY] != 3.0) return false;
   const double* w8 = L.col(8);
   for (int i = 0; i < L.N; ++i) {
     if (w8[i] <= 0.0 && changed_sign(now[i], before[i])) return true;
@@ -169,7 +171,7 @@ bool protected_component_changed_sign(const Loop& L, const double* now, const do
 // A step of NaN makes every component NaN. Whether the sign test then ends the call, seen from
 // the values at X before that step is taken.
 bool sign_test_stops_a_nan_step(const Loop& L, const double* at_x) {
-  if (L.CTRL[1] != 3.0) return false;
+  if (L.CTRL[ctrl::ACCURACY] != 3.0) return false;
   const double* w8 = L.col(8);
   for (int i = 0; i < L.N; ++i) {
     if (w8[i] <= 0.0 && changed_sign(std::nan(""), at_x[i])) return true;
@@ -181,17 +183,17 @@ bool sign_test_stops_a_nan_step(const Loop& L, const double* at_x) {
 bool take_merson_step(Loop& L) {
   D02PAFCall& call = L.call;
   D02YAF(L.X, L.H, L.N, L.Y, call.FCN, call.W, call.LDW, call.k);
-  if (call.budget) L.REQ[0] -= 4.0;
+  if (call.budget) L.REQ[req::BUDGET] -= 4.0;
   return !protected_component_changed_sign(L, L.Y, L.col(2));
 }
 
 // The first step while it is being sized: redone with the proposed size while that is at
-// least STEPC(2)^2 times larger (up to HMAX); a step whose error is far too large is cut to at
-// least a tenth of H/STEPC(2).
+// least STEPC[GROWTH]^2 times larger (up to HMAX); a step whose error is far too large is cut to at
+// least a tenth of H/STEPC[GROWTH].
 Sizing size_first_step(Loop& L) {
   D02PAFCall& call = L.call;
-  if (call.budget && L.REQ[0] <= 0.0) return L.end_sizing(Ending::BudgetSpentEarly);
-  const double grow = L.STEPC[1];
+  if (call.budget && L.REQ[req::BUDGET] <= 0.0) return L.end_sizing(Ending::BudgetSpentEarly);
+  const double grow = L.STEPC[stepc::GROWTH];
   if (std::fabs(L.H) <= std::fabs(L.Hn)) {
     if (std::fabs(L.H) * grow <= L.HMAX) {
       if (std::fabs(L.Hn) > L.HMAX) L.Hn = SIGN(L.HMAX, L.Hn);
@@ -213,8 +215,9 @@ Sizing size_first_step(Loop& L) {
   if (std::fabs(t) > std::fabs(L.Hn)) L.Hn = t;
   L.H = L.Hn;
   if (std::fabs(L.H) < L.HMIN) L.H = SIGN(L.HMIN, L.XFIN - L.X);
-  // Mend: a NaN error test (the solution overflowed) makes the step NaN, and a NaN first step
-  // is redone for ever unless a budget runs out or the sign test stops it.
+  // A solution that overflowed makes the error test NaN and so the first step NaN. Redone, it
+  // fails the same way every time: where no budget runs out and the sign test does not end the
+  // call, the first step has vanished.
   if (std::isnan(L.H) && !call.budget && !sign_test_stops_a_nan_step(L, L.col(2))) {
     return L.end_sizing(Ending::StepVanished);
   }
@@ -243,8 +246,8 @@ Sizing noise_rule(Loop& L) {
       return Sizing::RetryFirstStep;
     }
     if (std::fabs(L.H) != L.HMAX) {
-      // Mend: a step of 0 (HMIN underflows to 0 on a tiny interval) or NaN would be grown
-      // tenfold for ever.
+      // A step of 0 (on an interval so short that HMIN underflows to 0) or of NaN stays what
+      // it is when grown tenfold: the first step has vanished.
       if (L.H == 0.0 || std::isnan(L.H)) return L.end_sizing(Ending::StepVanished);
       L.H = 10.0 * L.H;
       if (std::fabs(L.H) > L.HMAX) L.H = SIGN(L.HMAX, L.H);
@@ -254,8 +257,9 @@ Sizing noise_rule(Loop& L) {
     L.sizing_first_step = false;
     return Sizing::Decide;
   }
-  if (L.c == static_cast<int>(L.STATS[9] + 0.1) && !L.landing && std::fabs(L.H) != L.HMAX) {
-    L.phi = L.STEPC[1];
+  if (L.c == static_cast<int>(L.STATS[stats::NOISE_COMPONENT] + 0.1) && !L.landing &&
+      std::fabs(L.H) != L.HMAX) {
+    L.phi = L.STEPC[stepc::GROWTH];
   }
   return propose_next_step(L);
 }
@@ -263,7 +267,8 @@ Sizing noise_rule(Loop& L) {
 // The error test of the step just taken, then the noise rule or the step control.
 Sizing test_error_and_size(Loop& L) {
   D02PAFCall& call = L.call;
-  const ErrorTestResult t = merson_error_test(L.CTRL[1], L.N, L.Y, call.W, call.LDW, call.k, call.TOL, call.p);
+  const ErrorTestResult t = merson_error_test(L.CTRL[ctrl::ACCURACY], L.N, L.Y, call.W, call.LDW,
+                                              call.k, call.TOL, call.p);
   L.c = t.c;
   L.phi = t.phi;
   return t.noise ? noise_rule(L) : propose_next_step(L);
@@ -272,7 +277,7 @@ Sizing test_error_and_size(Loop& L) {
 // Redo the first step from the values at X with its new size.
 void retry_first_step(Loop& L) {
   copy_column(L.Y, L.col(2), L.N);
-  L.STATS[8] += 1.0;
+  L.STATS[stats::REJECTED] += 1.0;
   copy_column(L.col(4), L.col(2), L.N);
   copy_column(L.col(5), L.col(3), L.N);
 }
@@ -285,10 +290,14 @@ void record_step_size(Loop& L) {
   D02PAFCall& call = L.call;
   if (call.no_step_accepted) {
     call.no_step_accepted = false;
-    L.CTRL[4] = L.STATS[0] = L.STATS[1] = L.H;
+    L.CTRL[ctrl::FIRST_STEP] = L.STATS[stats::SMALLEST_STEP] = L.STATS[stats::LARGEST_STEP] = L.H;
   } else {
-    if (std::fabs(L.STATS[0]) > std::fabs(L.H)) L.STATS[0] = L.H;
-    if (std::fabs(L.STATS[1]) < std::fabs(L.H)) L.STATS[1] = L.H;
+    if (std::fabs(L.STATS[stats::SMALLEST_STEP]) > std::fabs(L.H)) {
+      L.STATS[stats::SMALLEST_STEP] = L.H;
+    }
+    if (std::fabs(L.STATS[stats::LARGEST_STEP]) < std::fabs(L.H)) {
+      L.STATS[stats::LARGEST_STEP] = L.H;
+    }
   }
 }
 
@@ -298,8 +307,8 @@ void record_step_size(Loop& L) {
 void choose_step_after_acceptance(Loop& L) {
   if (L.Hn == L.H && std::fabs(L.Hn) == L.HMAX) return;  // a step of HMAX is kept
   D02PAFCall& call = L.call;
-  L.Hn = L.Hn * L.STEPC[2];
-  if (L.landing || std::fabs(L.H) == L.HMAX) L.STATS[2] += 1.0;
+  L.Hn = L.Hn * L.STEPC[stepc::SAFETY];
+  if (L.landing || std::fabs(L.H) == L.HMAX) L.STATS[stats::LIMITED_STEPS] += 1.0;
   if (call.damping) {
     call.damping = false;
     L.Hn = (L.Hn + L.H) * 0.5;
@@ -308,7 +317,9 @@ void choose_step_after_acceptance(Loop& L) {
     L.H = L.rho * L.H;
     if (std::fabs(L.Hn) > std::fabs(L.H)) L.H = L.Hn;
   } else {
-    if (std::fabs(L.STEPC[1] * L.H) < std::fabs(L.Hn)) L.Hn = L.STEPC[1] * L.H;
+    if (std::fabs(L.STEPC[stepc::GROWTH] * L.H) < std::fabs(L.Hn)) {
+      L.Hn = L.STEPC[stepc::GROWTH] * L.H;
+    }
     if (std::fabs(L.Hn) > L.HMAX) L.Hn = SIGN(L.HMAX, L.Hn);
     if (std::fabs(L.Hn) < L.HMIN) L.Hn = SIGN(L.HMIN, L.XFIN - L.X);
     L.H = L.Hn;
@@ -318,7 +329,7 @@ void choose_step_after_acceptance(Loop& L) {
 // Interrupt check after an accepted step: the code of the first request that fires, or 0.
 int interrupt_raised(const Loop& L) {
   const double* REQ = L.REQ;
-  if (REQ[2] != 0.0) {
+  if (REQ[req::TARGETS] != 0.0) {
     // A component reached or crossed its target during the step.
     const double* target = L.col(9);
     const double* old = L.col(2);
@@ -326,22 +337,25 @@ int interrupt_raised(const Loop& L) {
       if (L.Y[i] == target[i] || ((L.Y[i] >= target[i]) != (old[i] >= target[i]))) return 3;
     }
   }
-  if (REQ[1] != 0.0 && L.STATS[5] >= REQ[1]) return 4;
-  if (REQ[3] > 0.0) return 5;
-  if (REQ[3] < 0.0 && !((REQ[4] >= L.X && L.XFIN >= L.X) || (REQ[4] < L.X && L.XFIN < L.X))) return 6;
+  if (REQ[req::NORM_LIMIT] != 0.0 && L.STATS[stats::LARGEST_NORM] >= REQ[req::NORM_LIMIT]) return 4;
+  if (REQ[req::STEP_POINT] > 0.0) return 5;
+  if (REQ[req::STEP_POINT] < 0.0 &&
+      !((REQ[req::POINT] >= L.X && L.XFIN >= L.X) || (REQ[req::POINT] < L.X && L.XFIN < L.X))) {
+    return 6;
+  }
   return 0;
 }
 
 // The largest and smallest of max |y| at the accepted points.
 void track_solution(Loop& L) {
   const double M = max_abs(L.Y, L.N);
-  if (M > L.STATS[5]) L.STATS[5] = M;
-  if (M < L.STATS[6]) L.STATS[6] = M;
+  if (M > L.STATS[stats::LARGEST_NORM]) L.STATS[stats::LARGEST_NORM] = M;
+  if (M < L.STATS[stats::SMALLEST_NORM]) L.STATS[stats::SMALLEST_NORM] = M;
 }
 
 // Each component's value closest to its target so far.
 void track_targets(Loop& L) {
-  if (L.REQ[2] == 0.0) return;
+  if (L.REQ[req::TARGETS] == 0.0) return;
   const double* target = L.col(9);
   double* closest = L.col(10);
   for (int i = 0; i < L.N; ++i) {
@@ -354,8 +368,8 @@ void track_targets(Loop& L) {
 After after_acceptance(Loop& L, bool reached_xfin, bool beyond_interval, double h_taken) {
   D02PAFCall& call = L.call;
   if (call.budget) {
-    L.REQ[0] -= 1.0;
-    if (L.REQ[0] <= 0.0) return L.end(Ending::BudgetSpent);
+    L.REQ[req::BUDGET] -= 1.0;
+    if (L.REQ[req::BUDGET] <= 0.0) return L.end(Ending::BudgetSpent);
   }
   if (L.landing) return L.end(Ending::Landed);
   if (L.s < 0) {
@@ -364,7 +378,7 @@ After after_acceptance(Loop& L, bool reached_xfin, bool beyond_interval, double 
     return L.end(Ending::Interrupt);
   }
   if (const int code = interrupt_raised(L); code != 0) {
-    L.CTRL[0] = static_cast<double>(code);
+    L.CTRL[ctrl::MODE] = static_cast<double>(code);
     if (L.s != 0) {
       L.interrupt = code;
       return L.end(Ending::Interrupt);
@@ -376,19 +390,19 @@ After after_acceptance(Loop& L, bool reached_xfin, bool beyond_interval, double 
   // Nothing can end the call from here on its own: no budget runs, no interrupt fired and
   // none is held, and the next acceptance would find the same again.
   if (!call.budget) {
-    // Mend: the first step sized in a continuation reached XFIN unmarked. The landing step
-    // would have length 0 and the landing ratio divides by it; the step then turns NaN and
-    // is rejected for ever. The call ends as the landing it is. A step longer than the
-    // interval (a quick re-entry keeps the last call's HMAX) went past XFIN, and the steps
-    // would walk away from it for ever: the call ends where that step ended.
-    // Where a protected component would fail the sign test on that NaN step, the steps end
-    // the call themselves.
+    // The first step sized in a continuation reached XFIN without being the landing step.
+    // The landing step from there has length 0 and a landing ratio of 1/0: the next step is
+    // NaN and would be rejected every time, so the call ends as the landing it is. Where a
+    // protected component would fail the sign test on that NaN step, the steps end the call
+    // themselves. A step longer than the interval (a quick re-entry keeps the last call's
+    // HMAX) went past XFIN, and the steps after it would only walk further away: the call ends
+    // where that step ended.
     if (reached_xfin && beyond_interval) return L.end(Ending::PassedXfin);
     if (reached_xfin && !(L.X == L.XFIN && sign_test_stops_a_nan_step(L, L.Y))) {
       return L.end(Ending::Landed);
     }
-    // Mend: a step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0):
-    // zero-length steps would be accepted for ever.
+    // A step of length 0 was accepted and the next is 0 again (HMAX or HMIN is 0): X would
+    // never move, so the step is too small.
     if (h_taken == 0.0 && L.H == 0.0) return L.end(Ending::SmallStep);
   }
   if (L.s < 2) ++L.s;
@@ -400,11 +414,11 @@ After accept_step(Loop& L) {
   double* STATS = L.STATS;
   const double x_from = L.X;
   const double h_taken = L.H;
-  STATS[4] = STATS[3];
-  STATS[3] = L.X;
+  STATS[stats::START_BEFORE] = STATS[stats::LAST_START];
+  STATS[stats::LAST_START] = L.X;
   L.X = L.X + L.H;
-  STATS[9] = static_cast<double>(L.c);
-  STATS[7] += 1.0;
+  STATS[stats::NOISE_COMPONENT] = static_cast<double>(L.c);
+  STATS[stats::ACCEPTED] += 1.0;
   const bool reached_xfin =
       L.first_step_of_continuation && !L.landing && (L.X - L.XFIN) * sgn(L.XFIN - x_from) >= 0.0;
   // Past XFIN by rounding a step of the whole interval still lands; a longer one does not.
@@ -425,43 +439,43 @@ After accept_step(Loop& L) {
 // size as a new first accepted step.
 After back_up(Loop& L) {
   D02PAFCall& call = L.call;
-  if (L.REQ[0] < 0.0) return L.end(Ending::BudgetSpentEarly);  // the budget is overdrawn
-  L.H = (L.X - L.STATS[3]) * 0.5;
+  if (L.REQ[req::BUDGET] < 0.0) return L.end(Ending::BudgetSpentEarly);  // the budget is overdrawn
+  L.H = (L.X - L.STATS[stats::LAST_START]) * 0.5;
   if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
-  L.X = L.STATS[3];
+  L.X = L.STATS[stats::LAST_START];
   copy_column(L.Y, L.col(4), L.N);
   copy_column(L.col(1), L.col(5), L.N);
-  L.STATS[8] += 2.0;
+  L.STATS[stats::REJECTED] += 2.0;
   call.no_step_accepted = true;
   L.s = 0;
   return After::BackedUp;
 }
 
 // The step is rejected: the values at X are restored and the step shrinks, to no less than
-// 1/STEPC(2) of itself; the next acceptance averages the old and the new step.
+// 1/STEPC[GROWTH] of itself; the next acceptance averages the old and the new step.
 After reject_step(Loop& L) {
   D02PAFCall& call = L.call;
   L.rho = 1.0;
   L.landing = false;
   if (L.s < 0) return back_up(L);
   call.damping = true;
-  if (L.X == call.x_start) L.STATS[11] = 1.0;
-  L.Hn = L.Hn * L.STEPC[2];
-  L.STATS[8] += 1.0;
+  if (L.X == call.x_start) L.STATS[stats::REJECTED_AT_START] = 1.0;
+  L.Hn = L.Hn * L.STEPC[stepc::SAFETY];
+  L.STATS[stats::REJECTED] += 1.0;
   copy_column(L.Y, L.col(2), L.N);
   copy_column(L.col(3), L.col(5), L.N);
   copy_column(L.col(2), L.col(4), L.N);
-  const double t = L.H / L.STEPC[1];
+  const double t = L.H / L.STEPC[stepc::GROWTH];
   if (std::fabs(t) > std::fabs(L.Hn)) L.Hn = t;
   L.H = L.Hn;
   if (std::fabs(L.H) < L.HMIN) return L.end(Ending::SmallStep);
-  // Mend: a NaN error test (the solution overflowed) makes the next step NaN, and NaN steps
-  // are rejected for ever unless a budget runs out or the sign test stops them: a NaN step
-  // counts as too small.
+  // A solution that overflowed makes the error test NaN and so the next step NaN, which is
+  // rejected every time: where no budget runs out and the sign test does not end the call, a
+  // NaN step counts as too small.
   if (std::isnan(L.H) && !call.budget && !sign_test_stops_a_nan_step(L, L.Y)) {
     return L.end(Ending::SmallStep);
   }
-  if (call.budget && L.REQ[0] <= 0.0) {
+  if (call.budget && L.REQ[req::BUDGET] <= 0.0) {
     return L.end(L.s < 2 ? Ending::BudgetSpentEarly : Ending::BudgetSpent);
   }
   return After::NextStep;
@@ -489,7 +503,7 @@ After attempt_step(Loop& L) {
 void check_landing(Loop& L) {
   if ((L.X + L.H - L.XFIN) * sgn(L.XFIN - L.X) >= 0.0) {
     L.H = L.XFIN - L.X;
-    L.rho = std::fabs(L.STATS[3] - L.X) / std::fabs(L.H);
+    L.rho = std::fabs(L.STATS[stats::LAST_START] - L.X) / std::fabs(L.H);
     L.landing = true;
   }
   copy_column(L.col(4), L.col(2), L.N);
@@ -500,19 +514,19 @@ void check_landing(Loop& L) {
 void finish(Loop& L, Ending e) {
   switch (e) {
     case Ending::Landed:
-      L.CTRL[0] = 2.0;
+      L.CTRL[ctrl::MODE] = 2.0;
       L.X = L.XFIN;
       break;
     case Ending::Interrupt:
       // A delivered interrupt clears its own request; the every-step one stays.
-      if (L.interrupt == 3) L.REQ[2] = 0.0;
-      if (L.interrupt == 4) L.REQ[1] = 0.0;
-      if (L.interrupt == 6) L.REQ[3] = 0.0;
+      if (L.interrupt == 3) L.REQ[req::TARGETS] = 0.0;
+      if (L.interrupt == 4) L.REQ[req::NORM_LIMIT] = 0.0;
+      if (L.interrupt == 6) L.REQ[req::STEP_POINT] = 0.0;
       break;
     case Ending::BudgetSpentEarly:
     case Ending::FirstStepFailed:
       copy_column(L.Y, L.col(4), L.N);
-      L.STATS[8] += 1.0;
+      L.STATS[stats::REJECTED] += 1.0;
       break;
     case Ending::StepVanished:
       copy_column(L.Y, L.col(2), L.N);
@@ -525,17 +539,17 @@ void finish(Loop& L, Ending e) {
   }
 }
 
-// Started at XFIN: nothing to integrate, and the call ends before any step: CTRL(1) = 2, or
+// Started at XFIN: nothing to integrate, and the call ends before any step: CTRL[MODE] = 2, or
 // the argument error -17 when it asks to go on from XFIN with no step at all.
 bool starts_at_xfin(D02PAFCall& call) {
   if (call.X != call.XFIN) return false;
   double* CTRL = call.CTRL;
-  if (CTRL[0] == 2.0 && CTRL[5] == 0.0) {
-    CTRL[0] = -17.0;
+  if (CTRL[ctrl::MODE] == 2.0 && CTRL[ctrl::NEXT_STEP] == 0.0) {
+    CTRL[ctrl::MODE] = -17.0;
     return true;
   }
-  CTRL[4] = CTRL[5] = 0.0;
-  CTRL[0] = 2.0;
+  CTRL[ctrl::FIRST_STEP] = CTRL[ctrl::NEXT_STEP] = 0.0;
+  CTRL[ctrl::MODE] = 2.0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "solvers/d02paf.h"
+#include "solvers/d02paf_arrays.h"
 #include "solvers/rhs.h"
 
 namespace batchrect {
@@ -38,20 +39,16 @@ struct Integrator {
   double TOL = 1.0e-5;
   std::vector<double> Y;
   std::vector<double> W;
-  double CTRL[6] = {};
-  double REQ[5] = {};
-  double STEPC[3] = {};
-  double STATS[14] = {};
+  double CTRL[ctrl::SIZE] = {};
+  double REQ[req::SIZE] = {};
+  double STEPC[stepc::SIZE] = {};
+  double STATS[stats::SIZE] = {};
   D02PAFState state;
 
   explicit Integrator(int n, int ncw = 7) : N(n), LDW(n), NCW(ncw), Y(n, 0.0), W(n * ncw, 0.0) {}
 
   // Element (i, j) of W, both counted from 1.
   double& w(int i, int j) { return W[(j - 1) * LDW + (i - 1)]; }
-  // Element k of CTRL, REQ, STATS, counted from 1.
-  double& ctrl(int k) { return CTRL[k - 1]; }
-  double& req(int k) { return REQ[k - 1]; }
-  double& stats(int k) { return STATS[k - 1]; }
 
   void run(Problem& p) {
     D02PAF(X, XFIN, N, Y.data(), CTRL, TOL, p, REQ, STEPC, STATS, W.data(), LDW, NCW, state);

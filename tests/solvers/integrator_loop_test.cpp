@@ -27,7 +27,7 @@ TEST(IntegratorLoop, ZeroSlopeFirstStepGrowsTenfoldToHalfTheInterval) {
   t.XFIN = 10.0;
   Problem p(zero_slope);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 10.0);
   // Evaluations: the start, then four per attempt; the last of each attempt is at X + H = H.
   ASSERT_EQ(p.calls(), 35u);
@@ -38,13 +38,13 @@ TEST(IntegratorLoop, ZeroSlopeFirstStepGrowsTenfoldToHalfTheInterval) {
   EXPECT_EQ(ends.back(), 5.0);
   EXPECT_EQ(p.at[29], 5.0);  // f at the first accepted point
   EXPECT_EQ(p.at[33], 10.0);  // end of the landing step
-  EXPECT_EQ(t.stats(9), 6.0);  // six repeats of the first step
-  EXPECT_EQ(t.stats(8), 2.0);
-  EXPECT_EQ(t.stats(12), 0.0);  // repeating the first step is no rejection
-  EXPECT_EQ(t.stats(3), 0.0);   // both steps kept their size at HMAX
-  EXPECT_EQ(t.stats(10), 1.0);  // the noise component
-  EXPECT_EQ(t.ctrl(5), 5.0);
-  EXPECT_EQ(t.ctrl(6), 5.0);
+  EXPECT_EQ(t.STATS[stats::REJECTED], 6.0);  // six repeats of the first step
+  EXPECT_EQ(t.STATS[stats::ACCEPTED], 2.0);
+  EXPECT_EQ(t.STATS[stats::REJECTED_AT_START], 0.0);  // repeating the first step is no rejection
+  EXPECT_EQ(t.STATS[stats::LIMITED_STEPS], 0.0);      // both steps kept their size at HMAX
+  EXPECT_EQ(t.STATS[stats::NOISE_COMPONENT], 1.0);    // the noise component
+  EXPECT_EQ(t.CTRL[ctrl::FIRST_STEP], 5.0);
+  EXPECT_EQ(t.CTRL[ctrl::NEXT_STEP], 5.0);
   EXPECT_EQ(t.Y[0], 0.0);
 }
 
@@ -90,14 +90,14 @@ TEST(IntegratorLoop, AccuracyOverContinuedCalls) {
     Problem p(k.f);
     double worst = 0.0;
     for (int call = 1; call <= k.calls; ++call) {
-      const double accepted = t.stats(8), repeated = t.stats(9);
+      const double accepted = t.STATS[stats::ACCEPTED], repeated = t.STATS[stats::REJECTED];
       const std::size_t before = p.calls();
       t.XFIN = k.interval * call;
       t.run(p);
-      ASSERT_EQ(t.ctrl(1), 2.0);
+      ASSERT_EQ(t.CTRL[ctrl::MODE], 2.0);
       ASSERT_EQ(t.X, t.XFIN);
-      const double a = t.stats(8) - (call == 1 ? 0.0 : accepted);
-      const double r = t.stats(9) - (call == 1 ? 0.0 : repeated);
+      const double a = t.STATS[stats::ACCEPTED] - (call == 1 ? 0.0 : accepted);
+      const double r = t.STATS[stats::REJECTED] - (call == 1 ? 0.0 : repeated);
       EXPECT_EQ(static_cast<double>(p.calls() - before), (call == 1 ? 1.0 : 0.0) + 4.0 * (a + r) + a);
       const std::vector<double> y = k.exact(t.X);
       double scale = 1.0;
@@ -105,7 +105,8 @@ TEST(IntegratorLoop, AccuracyOverContinuedCalls) {
       for (int i = 0; i < k.n; ++i) worst = std::max(worst, std::fabs(t.Y[i] - y[i]) / scale);
     }
     EXPECT_LE(worst, 10.0 * t.TOL);
-    EXPECT_EQ(t.stats(6), std::max(t.stats(6), std::fabs(t.Y[0])));
+    EXPECT_EQ(t.STATS[stats::LARGEST_NORM],
+              std::max(t.STATS[stats::LARGEST_NORM], std::fabs(t.Y[0])));
   }
 }
 
@@ -118,8 +119,8 @@ TEST(IntegratorLoop, EveryAccuracyControl) {
     SCOPED_TRACE(k.ctrl2);
     Integrator t(2, k.ncw);
     t.Y = {1.0, 0.5};
-    t.ctrl(1) = 1;
-    t.ctrl(2) = k.ctrl2;
+    t.CTRL[ctrl::MODE] = 1;
+    t.CTRL[ctrl::ACCURACY] = k.ctrl2;
     for (int i = 1; i <= 2; ++i) {
       t.w(i, 7) = 1.0;
       if (k.ncw >= 8) t.w(i, 8) = 0.1;
@@ -130,7 +131,7 @@ TEST(IntegratorLoop, EveryAccuracyControl) {
       f[1] = -2.0 * y[1];
     });
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), 2.0);
+    EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
     EXPECT_EQ(t.X, 4.0);
     const double e0 = std::fabs(t.Y[0] - std::exp(-4.0));
     const double e1 = std::fabs(t.Y[1] - 0.5 * std::exp(-8.0));
@@ -149,23 +150,24 @@ TEST(IntegratorLoop, EveryStepInterruptIsHeldOnceOnAFreshStart) {
   Integrator t(1);
   t.Y[0] = 1.0;
   t.XFIN = 3.0;
-  t.ctrl(1) = 1;
-  t.req(4) = 1;
+  t.CTRL[ctrl::MODE] = 1;
+  t.REQ[req::STEP_POINT] = 1;
   Problem p(decay);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 5.0);
-  EXPECT_EQ(t.stats(8), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 5.0);
+  EXPECT_EQ(t.STATS[stats::ACCEPTED], 2.0);
   int returns = 0;
-  while (t.ctrl(1) == 5.0 && returns < 10000) {
-    const double accepted = t.stats(8), repeated = t.stats(9);
+  while (t.CTRL[ctrl::MODE] == 5.0 && returns < 10000) {
+    const double accepted = t.STATS[stats::ACCEPTED], repeated = t.STATS[stats::REJECTED];
     const std::size_t before = p.calls();
     t.run(p);
     ++returns;
-    EXPECT_EQ(t.stats(8), accepted + 1.0);
+    EXPECT_EQ(t.STATS[stats::ACCEPTED], accepted + 1.0);
     // No evaluation on re-entry: five per accepted step, four per repeated attempt.
-    EXPECT_EQ(static_cast<double>(p.calls() - before), 5.0 + 4.0 * (t.stats(9) - repeated));
+    EXPECT_EQ(static_cast<double>(p.calls() - before),
+              5.0 + 4.0 * (t.STATS[stats::REJECTED] - repeated));
   }
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 3.0);
   EXPECT_GT(returns, 3);
   EXPECT_NEAR(t.Y[0], std::exp(-3.0), 1.0e-5);
@@ -175,17 +177,17 @@ TEST(IntegratorLoop, NormLimitInterrupt) {
   Integrator t(1);
   t.Y[0] = 1.0;
   t.XFIN = 3.0;
-  t.ctrl(1) = 1;
-  t.req(2) = 2.0;
+  t.CTRL[ctrl::MODE] = 1;
+  t.REQ[req::NORM_LIMIT] = 2.0;
   Problem p(growth);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 4.0);
-  EXPECT_EQ(t.req(2), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 4.0);
+  EXPECT_EQ(t.REQ[req::NORM_LIMIT], 0.0);
   EXPECT_GE(t.Y[0], 2.0);
   EXPECT_LT(t.w(1, 2), 2.0);  // the step that reached the limit started below it
-  EXPECT_GE(t.stats(6), 2.0);
+  EXPECT_GE(t.STATS[stats::LARGEST_NORM], 2.0);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 3.0);
   EXPECT_NEAR(t.Y[0] / std::exp(3.0), 1.0, 1.0e-4);
 }
@@ -194,15 +196,15 @@ TEST(IntegratorLoop, NormLimitReachedAtTheFirstStepIsHeldOneStep) {
   Integrator t(1);
   t.Y[0] = 1.9;
   t.XFIN = 1.0;
-  t.ctrl(1) = 1;
-  t.ctrl(5) = 0.3;  // accepted as it is: twice it exceeds half the interval
-  t.req(2) = 2.0;
+  t.CTRL[ctrl::MODE] = 1;
+  t.CTRL[ctrl::FIRST_STEP] = 0.3;  // accepted as it is: twice it exceeds half the interval
+  t.REQ[req::NORM_LIMIT] = 2.0;
   Problem p(growth);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 4.0);
-  EXPECT_EQ(t.req(2), 0.0);
-  EXPECT_EQ(t.stats(8), 2.0);
-  EXPECT_EQ(t.stats(4), 0.3);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 4.0);
+  EXPECT_EQ(t.REQ[req::NORM_LIMIT], 0.0);
+  EXPECT_EQ(t.STATS[stats::ACCEPTED], 2.0);
+  EXPECT_EQ(t.STATS[stats::LAST_START], 0.3);
   EXPECT_GE(t.w(1, 2), 2.0);  // the limit was already passed at the first accepted point
   EXPECT_NEAR(t.Y[0], 1.9 * std::exp(t.X), 1.0e-4);
 }
@@ -210,19 +212,19 @@ TEST(IntegratorLoop, NormLimitReachedAtTheFirstStepIsHeldOneStep) {
 TEST(IntegratorLoop, HeldInterruptBacksUpWhenTheNextStepFails) {
   Integrator t(1);
   t.XFIN = 1.0;
-  t.ctrl(1) = 1;
-  t.ctrl(5) = 0.3;
-  t.req(4) = 1;
+  t.CTRL[ctrl::MODE] = 1;
+  t.CTRL[ctrl::FIRST_STEP] = 0.3;
+  t.REQ[req::STEP_POINT] = 1;
   Problem p(cliff);
   t.run(p);
   // [0, 0.3] accepted, the next step runs into the cliff and fails: back to 0 with 0.15,
   // then [0.15, 0.45] delivers the interrupt.
-  EXPECT_EQ(t.ctrl(1), 5.0);
-  EXPECT_EQ(t.ctrl(5), 0.15);
-  EXPECT_EQ(t.stats(1), 0.15);
-  EXPECT_EQ(t.stats(4), 0.15);
-  EXPECT_EQ(t.stats(8), 3.0);
-  EXPECT_EQ(t.stats(9), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 5.0);
+  EXPECT_EQ(t.CTRL[ctrl::FIRST_STEP], 0.15);
+  EXPECT_EQ(t.STATS[stats::SMALLEST_STEP], 0.15);
+  EXPECT_EQ(t.STATS[stats::LAST_START], 0.15);
+  EXPECT_EQ(t.STATS[stats::ACCEPTED], 3.0);
+  EXPECT_EQ(t.STATS[stats::REJECTED], 2.0);
   EXPECT_LE(t.X, 0.45);
   EXPECT_NEAR(t.Y[0], std::sin(t.X), 1.0e-5);
 }
@@ -230,18 +232,18 @@ TEST(IntegratorLoop, HeldInterruptBacksUpWhenTheNextStepFails) {
 TEST(IntegratorLoop, TargetInterrupt) {
   Integrator t(1, 10);
   t.XFIN = 2.0;
-  t.ctrl(1) = 1;
-  t.req(3) = 1;
+  t.CTRL[ctrl::MODE] = 1;
+  t.REQ[req::TARGETS] = 1;
   t.w(1, 9) = 0.5;  // y = sin x reaches it at pi/6
   Problem p(cosine);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 3.0);
-  EXPECT_EQ(t.req(3), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 3.0);
+  EXPECT_EQ(t.REQ[req::TARGETS], 0.0);
   EXPECT_GE(t.X, kSixthPi);
-  EXPECT_LT(t.stats(5), kSixthPi);
+  EXPECT_LT(t.STATS[stats::START_BEFORE], kSixthPi);
   EXPECT_LE(std::fabs(t.w(1, 10) - 0.5), std::fabs(t.Y[0] - 0.5));
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 2.0);
   EXPECT_NEAR(t.Y[0], std::sin(2.0), 1.0e-5);
 }
@@ -249,55 +251,55 @@ TEST(IntegratorLoop, TargetInterrupt) {
 TEST(IntegratorLoop, PointInterruptsAndResumption) {
   Integrator t(1);
   t.XFIN = 2.0;
-  t.ctrl(1) = 1;
-  t.req(4) = -1;
-  t.req(5) = 0.7;
+  t.CTRL[ctrl::MODE] = 1;
+  t.REQ[req::STEP_POINT] = -1;
+  t.REQ[req::POINT] = 0.7;
   Problem p(cosine);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 6.0);
-  EXPECT_EQ(t.req(4), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 6.0);
+  EXPECT_EQ(t.REQ[req::STEP_POINT], 0.0);
   EXPECT_GT(t.X, 0.7);
 
   // Resume towards a further point: the step that passes it returns at once.
-  t.req(4) = -1;
-  t.req(5) = 1.5;
+  t.REQ[req::STEP_POINT] = -1;
+  t.REQ[req::POINT] = 1.5;
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 6.0);
-  EXPECT_EQ(t.req(4), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 6.0);
+  EXPECT_EQ(t.REQ[req::STEP_POINT], 0.0);
   EXPECT_GT(t.X, 1.5);
-  EXPECT_LE(t.stats(4), 1.5);
+  EXPECT_LE(t.STATS[stats::LAST_START], 1.5);
   EXPECT_NEAR(t.Y[0], std::sin(t.X), 1.0e-5);
 
   // A point inside the last step is delivered without any evaluation.
   const std::size_t before = p.calls();
   const double X = t.X;
-  t.req(4) = -1;
-  t.req(5) = 0.5 * (t.stats(4) + t.X);
+  t.REQ[req::STEP_POINT] = -1;
+  t.REQ[req::POINT] = 0.5 * (t.STATS[stats::LAST_START] + t.X);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 6.0);
-  EXPECT_EQ(t.req(4), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 6.0);
+  EXPECT_EQ(t.REQ[req::STEP_POINT], 0.0);
   EXPECT_EQ(t.X, X);
   EXPECT_EQ(p.calls(), before);
 
   // A point beyond the end is refused.
-  t.req(4) = -1;
-  t.req(5) = 5.0;
+  t.REQ[req::STEP_POINT] = -1;
+  t.REQ[req::POINT] = 5.0;
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), -15.0);
-  EXPECT_EQ(t.req(4), 0.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], -15.0);
+  EXPECT_EQ(t.REQ[req::STEP_POINT], 0.0);
 }
 
 TEST(IntegratorLoop, RejectionFromTheStartingPointIsRecorded) {
   Integrator t(1);
   t.Y[0] = 1.0;
   t.XFIN = 10.0;
-  t.ctrl(1) = 1;
-  t.ctrl(5) = 0.5;  // error about 1.4 times too large: an ordinary rejection
+  t.CTRL[ctrl::MODE] = 1;
+  t.CTRL[ctrl::FIRST_STEP] = 0.5;  // error about 1.4 times too large: an ordinary rejection
   Problem p(decay);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 2.0);
-  EXPECT_EQ(t.stats(12), 1.0);
-  EXPECT_GE(t.stats(9), 1.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
+  EXPECT_EQ(t.STATS[stats::REJECTED_AT_START], 1.0);
+  EXPECT_GE(t.STATS[stats::REJECTED], 1.0);
 
   // Mode 7 keeps the mark where mode 1 clears it.
   struct Case {
@@ -307,12 +309,12 @@ TEST(IntegratorLoop, RejectionFromTheStartingPointIsRecorded) {
     SCOPED_TRACE(k.mode);
     Integrator u(1);
     u.XFIN = 1.0;
-    u.ctrl(1) = k.mode;
-    u.stats(12) = 1.0;
+    u.CTRL[ctrl::MODE] = k.mode;
+    u.STATS[stats::REJECTED_AT_START] = 1.0;
     Problem q(zero_slope);
     u.run(q);
-    EXPECT_EQ(u.ctrl(1), 2.0);
-    EXPECT_EQ(u.stats(12), k.expected);
+    EXPECT_EQ(u.CTRL[ctrl::MODE], 2.0);
+    EXPECT_EQ(u.STATS[stats::REJECTED_AT_START], k.expected);
   }
 }
 
@@ -322,26 +324,26 @@ TEST(IntegratorLoop, FailuresLeaveTheirState) {
     Integrator t(1);
     t.Y[0] = 1.0;
     t.XFIN = 10.0;
-    t.ctrl(1) = 1;
-    t.ctrl(3) = 0.5;
-    t.ctrl(4) = 1.0;
+    t.CTRL[ctrl::MODE] = 1;
+    t.CTRL[ctrl::HMIN] = 0.5;
+    t.CTRL[ctrl::HMAX] = 1.0;
     Problem p([](double, const double* y, double* f) { f[0] = -1000.0 * y[0]; });
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), 1.0);
+    EXPECT_EQ(t.CTRL[ctrl::MODE], 1.0);
     EXPECT_EQ(t.X, 0.0);
     EXPECT_EQ(t.Y[0], 1.0);
-    EXPECT_EQ(t.stats(9), 1.0);
+    EXPECT_EQ(t.STATS[stats::REJECTED], 1.0);
     EXPECT_EQ(p.calls(), 5u);
   }
   // Small step: the cliff needs steps below HMIN.
   {
     Integrator t(1);
     t.XFIN = 1.0;
-    t.ctrl(1) = 1;
-    t.ctrl(3) = 0.05;
+    t.CTRL[ctrl::MODE] = 1;
+    t.CTRL[ctrl::HMIN] = 0.05;
     Problem p(cliff);
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), 1.0);
+    EXPECT_EQ(t.CTRL[ctrl::MODE], 1.0);
     EXPECT_LT(t.X, 1.0);
     EXPECT_GT(t.X, 0.3);
     // X and Y at the last accepted point
@@ -353,13 +355,13 @@ TEST(IntegratorLoop, FailuresLeaveTheirState) {
     Integrator t(1, 9);
     t.Y[0] = 0.3;
     t.XFIN = 2.0;
-    t.ctrl(1) = 1;
-    t.ctrl(2) = 3;
+    t.CTRL[ctrl::MODE] = 1;
+    t.CTRL[ctrl::ACCURACY] = 3;
     t.w(1, 7) = 1.0;
     t.w(1, 8) = 0.0;
     Problem p([](double x, const double*, double* f) { f[0] = -std::cos(x); });
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), 1.0);
+    EXPECT_EQ(t.CTRL[ctrl::MODE], 1.0);
     EXPECT_LT(t.X, std::asin(0.3));
     EXPECT_LT(t.Y[0], 0.0);
     EXPECT_GE(t.w(1, 2), 0.0);
@@ -373,14 +375,14 @@ TEST(IntegratorLoop, EvaluationBudget) {
     Integrator t(1);
     t.Y[0] = 1.0;
     t.XFIN = 10.0;
-    t.ctrl(1) = 1;
-    t.req(1) = budget;
+    t.CTRL[ctrl::MODE] = 1;
+    t.REQ[req::BUDGET] = budget;
     Problem p(decay);
     t.run(p);
-    EXPECT_EQ(t.ctrl(1), 1.0);
+    EXPECT_EQ(t.CTRL[ctrl::MODE], 1.0);
     EXPECT_LT(t.X, 10.0);
     const double left = budget - static_cast<double>(p.calls());
-    EXPECT_EQ(t.req(1), left == 0.0 ? -1.0 : left);
+    EXPECT_EQ(t.REQ[req::BUDGET], left == 0.0 ? -1.0 : left);
     EXPECT_LE(left, 0.0);
     EXPECT_GT(left, -4.0 - 1.0);
   }
@@ -388,12 +390,12 @@ TEST(IntegratorLoop, EvaluationBudget) {
   Integrator t(1);
   t.Y[0] = 1.0;
   t.XFIN = 10.0;
-  t.ctrl(1) = 1;
-  t.req(1) = 10000.0;
+  t.CTRL[ctrl::MODE] = 1;
+  t.REQ[req::BUDGET] = 10000.0;
   Problem p(decay);
   t.run(p);
-  EXPECT_EQ(t.ctrl(1), 2.0);
-  EXPECT_EQ(t.req(1), 10000.0 - static_cast<double>(p.calls()));
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
+  EXPECT_EQ(t.REQ[req::BUDGET], 10000.0 - static_cast<double>(p.calls()));
 }
 
 // Paths that would loop for ever must end.
@@ -403,19 +405,19 @@ TEST(IntegratorLoop, ContinuationWithZeroStepLandsAfterAFreshFirstStep) {
   Problem p(zero_slope);
   p.limit = 1000;
   t.run(p);
-  ASSERT_EQ(t.ctrl(1), 2.0);
-  ASSERT_EQ(t.ctrl(6), 0.0);
+  ASSERT_EQ(t.CTRL[ctrl::MODE], 2.0);
+  ASSERT_EQ(t.CTRL[ctrl::NEXT_STEP], 0.0);
   t.XFIN = 10.0;
   EXPECT_NO_THROW(t.run(p));
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 10.0);
   EXPECT_EQ(t.Y[0], 0.0);
   // The sized first step covers the whole interval in one.
-  EXPECT_EQ(t.stats(4), 0.0);
+  EXPECT_EQ(t.STATS[stats::LAST_START], 0.0);
   // And the next interval goes on normally.
   t.XFIN = 20.0;
   EXPECT_NO_THROW(t.run(p));
-  EXPECT_EQ(t.ctrl(1), 2.0);
+  EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 20.0);
 }
 
@@ -427,7 +429,7 @@ TEST(IntegratorLoop, VanishingStepOnATinyIntervalEnds) {
   EXPECT_NO_THROW(t.run(p));
   EXPECT_EQ(t.X, 0.0);
   EXPECT_EQ(t.Y[0], 0.0);
-  EXPECT_NE(t.ctrl(1), 2.0);
+  EXPECT_NE(t.CTRL[ctrl::MODE], 2.0);
 }
 
 }  // namespace
