@@ -103,6 +103,7 @@ def create_app(settings: Settings) -> Flask:
                                conditions={k: v[0] for k, v in plan_form.CONDITIONS.items()},
                                needs_component=[k for k, v in plan_form.CONDITIONS.items() if v[1]],
                                variables=work.COMPARE_VARIABLES, charting=charting,
+                               integrators=plan_form.INTEGRATORS,
                                folders=list(_task_folders(settings.folder)),
                                at_once=settings.at_once, max_upload=settings.max_upload)
 

@@ -40,8 +40,11 @@ CONDITIONS = {
 }
 
 # The default example's column and charge, as one cut of 600 min.
+INTEGRATORS = {"merson": "exact (Runge–Kutta–Merson), every output as specified",
+               "stiff": "stiff (BDF), for tall columns and small hold-ups"}
+
 DEFAULT_PLAN = {
-    "stages": 5, "hold_up": 12.0, "interval": 10.0,
+    "stages": 5, "hold_up": 12.0, "interval": 10.0, "integrator": "merson",
     "charge": {"amount": 5000.0, "percentages": [2, 3, 40, 2, 3, 2, 2, 42, 2, 2]},
     "cuts": [{"name": "whole batch", "vapour_flow": 50.0, "reflux_kind": "flow",
               "reflux": 45.0, "end_kind": "time", "time": 600.0,
@@ -67,6 +70,7 @@ class Plan:
     task: Task
     names: list[str]
     conditions: list = field(default_factory=list)
+    integrator: str = "merson"
 
     @property
     def searched(self) -> bool:
@@ -111,6 +115,9 @@ def parse_plan(form: dict) -> Plan:
     interval = _number(form, "interval", errors, "interval")
     if interval is not None and not interval > 0:
         errors["interval"] = "minutes between records, above 0"
+    integrator = form.get("integrator") or "merson"
+    if integrator not in INTEGRATORS:
+        errors["integrator"] = f"one of {', '.join(INTEGRATORS)}"
     charge_form = form.get("charge") or {}
     amount = _number(charge_form, "amount", errors, "charge.amount")
     raw_percent = charge_form.get("percentages") or []
@@ -172,7 +179,7 @@ def parse_plan(form: dict) -> Plan:
         task.validate(check_files=True)
     except TaskError as e:
         raise FormErrors({field_of_task_error(e.field, e.problem): e.problem}) from None
-    return Plan(task=task, names=names, conditions=conditions)
+    return Plan(task=task, names=names, conditions=conditions, integrator=integrator)
 
 
 _CALCULATION_FIELD = re.compile(r"calculations\[(\d+)\](?: \(calculation \d+\))?\.(\w+)")
@@ -213,7 +220,7 @@ def plan_of_task(task: Task) -> dict:
                      "reflux": c.reflux_flow, "end_kind": "time", "time": c.final_time,
                      "condition": "top_temperature_reaches", "component": 3, "value": 85.0,
                      "fresh_receiver": n == 0 or c.empty_receiver or c.fresh_start})
-    return {"stages": task.stages, "hold_up": task.hold_up,
+    return {"stages": task.stages, "hold_up": task.hold_up, "integrator": "merson",
             "interval": first.interval_length if first.final_time > 0 else 10.0,
             "charge": {"amount": charge.amount,
                        "percentages": [float(x) for x in charge.percentages]},

@@ -16,10 +16,12 @@ __all__ = ["plan_json", "comparison_json", "cut_report", "figure_bytes", "folder
 
 
 def _clean(x):
-    """A number JSON can carry (NaN and infinities as null)."""
+    """A number JSON can carry: NaN as null, an infinity (total reflux, say) as its text."""
     if isinstance(x, (float, np.floating)):
         x = float(x)
-        return x if math.isfinite(x) else None
+        if math.isnan(x):
+            return None
+        return x if math.isfinite(x) else ("inf" if x > 0 else "-inf")
     if isinstance(x, np.integer):
         return int(x)
     return x

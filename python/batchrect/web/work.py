@@ -44,11 +44,13 @@ def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") 
             continue
         _check_stop(job)
         job.phase = f"{label}searching the end of {plan.names[n - 1]} ({condition})"
-        task = end_when(task, n, condition, resolution=RESOLUTION, program=job.launcher)
+        task = end_when(task, n, condition, resolution=RESOLUTION, program=job.launcher,
+                        integrator=plan.integrator)
     _check_stop(job)
     job.phase = f"{label}running the plan"
     folder = folder or job.folder / "run"
-    result = run_stoppable(task, job.stopped, workdir=folder, program=job.launcher)
+    result = run_stoppable(task, job.stopped, workdir=folder, program=job.launcher,
+                           integrator=plan.integrator)
     (folder / "console.txt").write_text(result.console)
     return PlanRun(task=task, names=list(plan.names), result=result, folder=folder)
 

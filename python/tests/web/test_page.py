@@ -4,6 +4,7 @@ package's own for the same plan; a field's problem shown before a run; a run sto
 downloaded task folder against the program's own run of it."""
 
 import io
+import math
 import os
 from pathlib import Path
 import subprocess
@@ -82,9 +83,9 @@ def package_plan(program):
     until component 3 falls below 70 % in it."""
     task = batchrect.read_task(SOURCE / "examples" / "default")
     base = task.calculations[0]
-    heads = base.with_(final_time=600.0, intervals=60, reflux_flow=50.0 * 19 / 20,
+    heads = base.with_(name="heads", final_time=600.0, intervals=60, reflux_flow=50.0 * 19 / 20,
                        conc_out="cut1.txt", chart="cut1.bmp", report="rep.txt")
-    heart = base.with_(final_time=600.0, intervals=60, reflux_flow=45.0, fresh_start=False,
+    heart = base.with_(name="heart", final_time=600.0, intervals=60, reflux_flow=45.0, fresh_start=False,
                        empty_receiver=True, conc_in="cut1.txt", conc_out="cut2.txt",
                        chart="cut2.bmp", report="rep.txt")
     task.calculations = [heads, heart]
@@ -117,19 +118,31 @@ def planned_run(browser, server, screenshots):
     return browser.find_element(By.ID, "result").get_attribute("data-job")
 
 
+def same_cell(page: str, expected) -> bool:
+    """A cell of the page's table against the package's value: text as it is, a number as
+    the number it reads (an empty cell for NaN)."""
+    if isinstance(expected, str):
+        return page == expected
+    expected = float(expected)
+    if math.isnan(expected):
+        return page == ""
+    return float(page) == expected
+
+
 def test_cut_report_on_the_page_is_the_packages(planned_run, browser, program):
     head, rows = page_table(browser, "#cut-report")
     result = package_plan(program)
     if hasattr(result, "cuts"):
         frame = result.cuts()
         assert head == [str(c) for c in frame.columns]
-        expected = [[str(v) for v in row] for row in frame.itertuples(index=False)]
+        expected = [list(row) for row in frame.itertuples(index=False)]
+        assert [row[0] for row in expected] == ["heads", "heart", "residue"]
     else:
-        expected = [[name, str(s.time), str(s.receiver), str(s.top_temperature)]
-                    + [str(float(x)) for x in s.receiver_percent]
+        expected = [[name, s.time, s.receiver, s.top_temperature] + list(s.receiver_percent)
                     for name, s in zip(["heads", "heart"], result.final_states)]
-    assert [r[:len(expected[0])] for r in rows[:len(expected)]] == expected
-    # The heads end as the head reaches 78.5 °C, the heart as its component 3 falls below 70 %.
+    assert len(rows) == len(expected)
+    for got, want in zip(rows, expected):
+        assert len(got) == len(want) and all(map(same_cell, got, want)), (got, want)
     assert browser.find_element(By.ID, "progress-state").text == "done"
 
 

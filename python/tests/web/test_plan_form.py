@@ -70,3 +70,10 @@ def test_a_task_becomes_its_forms_and_back():
             (expected.final_time, expected.intervals, expected.vapour_flow, expected.reflux_flow)
         assert got.fresh_start == expected.fresh_start
         assert got.empty_receiver == (expected.empty_receiver and not expected.fresh_start)
+
+
+def test_the_stiff_integrator_is_passed_on_and_others_refused():
+    assert parse_plan(changed(integrator="stiff")).integrator == "stiff"
+    with pytest.raises(FormErrors) as e:
+        parse_plan(changed(integrator="euler"))
+    assert "integrator" in e.value.errors

@@ -92,6 +92,7 @@ function setPlan(plan) {
   $("#stages").value = plan.stages;
   $("#hold_up").value = plan.hold_up;
   $("#interval").value = plan.interval;
+  $("#integrator").value = plan.integrator || "merson";
   $("#amount").value = plan.charge.amount;
   plan.charge.percentages.forEach((p, i) => { $(`#pct${i + 1}`).value = p; });
   const body = $("#cuts tbody");
@@ -105,6 +106,7 @@ function setPlan(plan) {
 function getPlan() {
   return {
     stages: $("#stages").value, hold_up: $("#hold_up").value, interval: $("#interval").value,
+    integrator: $("#integrator").value,
     charge: {amount: $("#amount").value, percentages: $$(".pct").map(i => i.value)},
     cuts: $$("#cuts tbody tr").map(tr => ({
       name: $(".cut-name", tr).value, vapour_flow: $(".cut-vapour", tr).value,
