@@ -10,17 +10,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "parse_args.h"
 #include "stiff/stiff_integrator.h"
 
 namespace batchrect::testing {
 namespace {
-
-CommandLine parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "batchrect");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  return parse_command_line(static_cast<int>(argv.size()), argv.data());
-}
 
 // The options at the start of the help's option lines ("  -h, --help", "  --csv FILE").
 std::set<std::string> options_shown(const std::string& help) {

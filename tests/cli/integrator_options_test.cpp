@@ -6,17 +6,11 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "parse_args.h"
 #include "stiff/stiff_integrator.h"
 
 namespace batchrect::testing {
 namespace {
-
-CommandLine parse(std::vector<std::string> args) {
-  args.insert(args.begin(), "batchrect");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  return parse_command_line(static_cast<int>(argv.size()), argv.data());
-}
 
 TEST(IntegratorOptions, StiffOptionsAreTaken) {
   if (!stiff_integrator_available()) GTEST_SKIP() << "built without SUNDIALS";
