@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   batchrect::hold_closed_standard_streams();
+  batchrect::buffer_standard_output();
   const batchrect::CommandLine cl = batchrect::parse_command_line(argc, argv);
   switch (cl.command) {
     case batchrect::Command::Help:

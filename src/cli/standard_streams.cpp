@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace batchrect {
 
 void hold_closed_standard_streams() {
@@ -15,6 +17,12 @@ void hold_closed_standard_streams() {
       ::close(held);
     }
   }
+}
+
+void buffer_standard_output() {
+  // Written out by the process at its exit, after every object of the run is gone.
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 }
 
 }  // namespace batchrect

@@ -7,4 +7,10 @@ namespace batchrect {
 
 void hold_closed_standard_streams();
 
+// Standard output fully buffered, also on a terminal, in a buffer larger than the records an
+// interval of the run leaves waiting: the console shows an interval only when the run writes
+// it through, after the report, so a process killed outright never leaves an interval on the
+// console that the report lacks. Called before anything is written.
+void buffer_standard_output();
+
 }  // namespace batchrect

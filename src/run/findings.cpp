@@ -28,8 +28,13 @@ std::string located(const Finding& f) {
   return s + f.message;
 }
 
-void warn_all(const Run& run, const std::vector<Finding>& findings) {
-  if (run.warnings == nullptr) return;
+void warn_all(Run& run, const std::vector<Finding>& findings) {
+  if (run.warnings == nullptr || findings.empty()) return;
+  try {
+    run.console.flush();
+  } catch (const textio::IoError&) {
+    // A console that cannot be written is found at its next write through; the warning goes out.
+  }
   for (const Finding& f : findings) std::fprintf(run.warnings, "warning: %s\n", located(f).c_str());
 }
 

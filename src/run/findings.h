@@ -24,8 +24,10 @@ std::string located(const Finding& f);
 // A value and a name as the messages show them: 9 significant digits; in single quotes.
 std::string number_text(double v);
 std::string quoted(std::string_view s);
-// One line each on the run's warning stream (standard error): "warning: " and the located finding.
-void warn_all(const Run& run, const std::vector<Finding>& findings);
+// One line each on the run's warning stream (standard error): "warning: " and the located
+// finding. The console's records so far go out first, so that a terminal shows the warning
+// where it arose.
+void warn_all(Run& run, const std::vector<Finding>& findings);
 
 // The task file name of the command line, when more than 20 characters.
 std::vector<Finding> cut_task_name(std::string_view argument);

@@ -1,6 +1,7 @@
 #include "run/stop_request.h"
 
 #include <signal.h>
+#include <time.h>
 
 #include <csignal>
 #include <cstdio>
@@ -11,10 +12,38 @@ namespace batchrect {
 
 namespace {
 
-// The one value a signal handler may safely set; nothing else is shared with it.
+// The one value the signal handler shares with the run.
 volatile std::sig_atomic_t requested_signal = 0;
+// When the first stop signal came; read and written by the handler alone, which blocks
+// both stop signals while it runs and so never interrupts itself.
+timespec first_request = {};
 
-extern "C" void request_stop(int signal) { requested_signal = signal; }
+// A second signal within this time of the first is the same request sent twice: `timeout`
+// and job controllers signal the process and then its whole group, microseconds apart. A
+// person who presses Ctrl-C again because a stop seems to hang is slower than this.
+constexpr long kRepeatMarginMs = 500;
+
+long milliseconds_between(const timespec& a, const timespec& b) {
+  return (b.tv_sec - a.tv_sec) * 1000L + (b.tv_nsec - a.tv_nsec) / 1000000L;
+}
+
+extern "C" void request_stop(int signal) {
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (requested_signal == 0) {
+    first_request = now;
+    requested_signal = signal;
+    return;
+  }
+  if (milliseconds_between(first_request, now) < kRepeatMarginMs) return;
+  // Asked again after the run had its chance to stop in order: the default disposition ends
+  // the program as soon as the handler returns.
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+}
 
 const char* signal_name(int signal) {
   switch (signal) {
@@ -42,8 +71,10 @@ void install_signal_handlers() {
   struct sigaction stop = {};
   stop.sa_handler = request_stop;
   sigemptyset(&stop.sa_mask);
-  // Interrupted writes go on; the handler gives way to the default after its first signal.
-  stop.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaddset(&stop.sa_mask, SIGINT);
+  sigaddset(&stop.sa_mask, SIGTERM);
+  // Interrupted writes go on.
+  stop.sa_flags = SA_RESTART;
   sigaction(SIGINT, &stop, nullptr);
   sigaction(SIGTERM, &stop, nullptr);
 }

@@ -12,7 +12,9 @@ namespace batchrect {
 struct Run;
 
 // Installs the dispositions above for the rest of the process. A second SIGINT or SIGTERM
-// after the first ends the program at once, should a stop ever hang.
+// ends the program at once, should a stop ever hang; but only when it comes half a second
+// or more after the first: one sent twice at once (to the process and to its group) is one
+// request, and the run still ends in order.
 void install_signal_handlers();
 
 // The signal that asked the run to stop, 0 when none has.

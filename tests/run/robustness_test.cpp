@@ -6,16 +6,19 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
+#include <regex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -188,6 +191,80 @@ INSTANTIATE_TEST_SUITE_P(Table, StopOnRequest,
                          ::testing::Values(StopSignal{"interrupt", SIGINT, 130, "SIGINT"},
                                            StopSignal{"termination", SIGTERM, 143, "SIGTERM"}),
                          RowName());
+
+// Interval records on the console: the time, cube, receiver, top tray and calculation.
+std::size_t console_intervals(const std::string& console) {
+  static const std::regex interval(R"(^ +[0-9]+\.[0-9]+ +[0-9]+\.[0-9]+ +[0-9]+\.[0-9]+ +-?[0-9]+\.[0-9]+ +[0-9]+$)");
+  std::size_t n = 0;
+  for (const std::string& r : records_of(console)) n += std::regex_match(r, interval) ? 1 : 0;
+  return n;
+}
+
+// Interval records in the report, whatever the calculation.
+std::size_t report_intervals(const std::string& report) {
+  std::size_t n = 0;
+  for (const std::string& r : records_of(report)) n += r.find(" grad C") != std::string::npos ? 1 : 0;
+  return n;
+}
+
+// The one line of a stop on request, and the records the console showed all in the report.
+void expect_stopped_in_order(int status, const std::string& err, const std::string& console,
+                             const std::string& report) {
+  EXPECT_EQ(status, 130);
+  EXPECT_EQ(err.rfind("batchrect: stopped by SIGINT ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_GE(console_intervals(console), 1u);
+  EXPECT_EQ(console_intervals(console), report_intervals(report));
+}
+
+// `timeout` and job controllers send the stop to the process and then to its group: two
+// signals at once are one request, and the run ends in order.
+class StopSentTwice : public ::testing::TestWithParam<int> {};
+
+TEST_P(StopSentTwice, ToTheProcessAndItsGroupIsOneRequest) {
+  const int gap_us = GetParam();
+  // The second signal kills only when it falls into the short time the stop takes; a few
+  // trials find it where one may not.
+  for (int trial = 0; trial < 4; ++trial) {
+    Folder f;
+    write_slow_task(f);
+    Watch watch;
+    watch.own_process_group = true;
+    auto sent = std::make_shared<bool>(false);
+    watch.while_running = [&f, gap_us, sent](pid_t pid) {
+      if (*sent || count_records(f.read("rep.txt")) < kStartRecords + kIntervalRecords) return;
+      kill(pid, SIGINT);
+      if (gap_us > 0) usleep(static_cast<useconds_t>(gap_us));
+      kill(-pid, SIGINT);
+      *sent = true;
+    };
+    const Watched w = run_watched(f.path, watch);
+    ASSERT_FALSE(w.timed_out);
+    ASSERT_TRUE(w.exited) << "killed by signal " << w.signal;
+    expect_stopped_in_order(w.exit_status, w.err, w.out, f.read("rep.txt"));
+  }
+}
+
+// Microseconds apart, as `timeout` sends them, and further apart, all within the half second.
+INSTANTIATE_TEST_SUITE_P(GapInMicroseconds, StopSentTwice, ::testing::Values(0, 100, 300, 1000, 100000));
+
+// The same through `timeout` itself, after varying times, with a console on a file and
+// intervals of about a millisecond: many records go between two writes through.
+TEST(StopSentTwice, ByTimeoutLeavesTheReportWithEveryIntervalTheConsoleShowed) {
+  for (const char* after : {"0.2", "0.6", "1.0"}) {
+    SCOPED_TRACE(after);
+    Folder f;
+    f.write("task06.txt", "5 0.5 2 0 T\n600.0 2000 T\n50.0 45.0 F\nconc1.txt cut1.txt rep.txt cut1.bmp\n" +
+                              kComponents + "300.0 400 F\n60.0 55.0 T\ncut1.txt cut2.txt rep.txt cut2.bmp\n" +
+                              kComponents);
+    f.write("conc1.txt", kCharge);
+    const std::string command = "cd '" + f.path + "' && timeout --preserve-status -s INT " + after + " '" +
+                                BATCHRECT_EXE "' > console.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    expect_stopped_in_order(WEXITSTATUS(status), f.read("err.txt"), f.read("console.txt"), f.read("rep.txt"));
+  }
+}
 
 // A process killed outright has no chance to close its files: the report must already hold
 // whole intervals only, up to one written shortly before the kill.

@@ -17,6 +17,7 @@ namespace {
 [[noreturn]] void exec_child(const std::string& folder, const Watch& watch, const std::vector<std::string>& args,
                              int out_fd, int err_fd) {
   for (int s = 1; s < NSIG; ++s) std::signal(s, SIG_DFL);
+  if (watch.own_process_group) setpgid(0, 0);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -15,6 +15,7 @@ struct Watch {
   double deadline_seconds = 60.0;       // the child is killed (SIGKILL) when it runs longer
   rlim_t file_size_limit = RLIM_INFINITY;  // bytes any file of the child may grow to
   bool close_console_after_first_line = false;  // like `batchrect | head -1`
+  bool own_process_group = false;  // the child leads a group of its own, signalled as -pid
   std::function<void(pid_t)> while_running;  // called every few milliseconds until the end
 };
 
