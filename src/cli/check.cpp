@@ -19,6 +19,7 @@
 #include "run/output_refusal.h"
 #include "run/profile_table.h"
 #include "run/run.h"
+#include "run/stream_refusal.h"
 #include "run/table_refusal.h"
 #include "run/task_checks.h"
 #include "run/task_file.h"
@@ -183,6 +184,9 @@ class Checker {
       return;
     }
     task_ = run_.task.name();
+    for (const StreamCollision& k : streams_into_run_files(task_, table_, profile_)) {
+      out_.problem({k.role == std::string_view("TASK FILE") ? task_ : "", 0, stream_problem(k)});
+    }
     try {
       if (!header()) return;
       for (int ICALC = 1; ICALC <= run_.NCALC; ++ICALC) calculation(ICALC);
@@ -285,6 +289,9 @@ class Checker {
         input_is_table = input_is_table || std::string_view(k.role) == "INPUT CONC_FILE";
       }
     }
+    for (const StreamCollision& k : streams_into_block_files(run_)) {
+      error(names_line, calc_prefix() + stream_problem(k), variable_of_role(k.role));
+    }
     outputs(names_line);
     if (times_ok && flows_ok && !input_is_table) input(names_line);
 
@@ -293,6 +300,11 @@ class Checker {
       run_.NPT = static_cast<std::int16_t>(points > MAXPT ? MAXPT : points);
     }
     written_.insert(resolved_path(textio::trimmed(c.CONC_OUT)));
+  }
+
+  static std::string stream_problem(const StreamCollision& k) {
+    return std::string("error 11: one file is named as ") + k.role + " and as " + k.stream + ": " +
+           quoted(k.name);
   }
 
   // Each output must be a file that can be made or written in a folder that exists.

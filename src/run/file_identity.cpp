@@ -11,6 +11,9 @@ namespace batchrect {
 
 namespace {
 
+// A name with a NUL names no file the program could open.
+bool nameable(std::string_view name) { return !name.empty() && name.find('\0') == std::string_view::npos; }
+
 // "." and ".." and empty parts taken out of an absolute path, by its text alone.
 std::string lexically_normal(const std::string& path) {
   std::vector<std::string> parts;
@@ -57,16 +60,20 @@ std::string resolved_path(std::string_view name) {
 }
 
 bool same_file(std::string_view a, std::string_view b) {
-  // A name with a NUL names no file the program could open.
-  if (a.empty() || b.empty() || a.find('\0') != std::string_view::npos || b.find('\0') != std::string_view::npos) {
-    return false;
-  }
+  if (!nameable(a) || !nameable(b)) return false;
   struct stat sa, sb;
   const std::string na(a), nb(b);
   if (::stat(na.c_str(), &sa) == 0 && ::stat(nb.c_str(), &sb) == 0) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
   return resolved_path(a) == resolved_path(b);
+}
+
+bool stream_writes_into(int fd, std::string_view name) {
+  if (!nameable(name)) return false;
+  struct stat sf, ss;
+  if (::stat(std::string(name).c_str(), &sf) != 0 || !S_ISREG(sf.st_mode)) return false;
+  return ::fstat(fd, &ss) == 0 && S_ISREG(ss.st_mode) && ss.st_dev == sf.st_dev && ss.st_ino == sf.st_ino;
 }
 
 }  // namespace batchrect

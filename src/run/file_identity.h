@@ -13,4 +13,9 @@ std::string resolved_path(std::string_view name);
 
 bool same_file(std::string_view a, std::string_view b);
 
+// Whether the open descriptor (standard output 1, standard error 2) writes into the file of
+// this name: both one regular file, by device and inode. A terminal, a pipe or /dev/null
+// never is a file of the task's.
+bool stream_writes_into(int fd, std::string_view name);
+
 }  // namespace batchrect

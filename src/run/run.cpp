@@ -15,6 +15,7 @@
 #include "run/initial_state.h"
 #include "run/run_errors.h"
 #include "run/stop_request.h"
+#include "run/stream_refusal.h"
 #include "run/table_refusal.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
@@ -64,6 +65,8 @@ void normal_end(Run& run) {
 }
 
 void run_calculations(Run& run, const Options& options) {
+  refuse_streams(run,
+                 streams_into_run_files(textio::trimmed(task_file_name(options.task)), options.csv, options.profile));
   if (!options.csv.empty()) run.csv.open_replace(options.csv);
   if (!options.profile.empty()) run.profile.open_replace(options.profile);
   start_up(run, options);
@@ -72,6 +75,7 @@ void run_calculations(Run& run, const Options& options) {
     stop_if_requested_before(run, ICALC);
     read_calculation_block(run, ICALC);
     refuse_files_on_the_table(run);
+    refuse_streams(run, streams_into_block_files(run));
     load_initial_state(run);
     run_time_loop(run);
     finish_calculation(run);

@@ -27,7 +27,7 @@ class OutChannel : public RecordSink {
   OutChannel(const OutChannel&) = delete;
   OutChannel& operator=(const OutChannel&) = delete;
 
-  void open_console();                     // standard output
+  void open_console(std::FILE* stream = stdout);  // standard output, or standard error
   void open_replace(std::string_view name);  // created or emptied; IoError(OpenFailure)
   // A regular file, created when absent; IoError(OpenFailure) for anything else.
   void open_append(std::string_view name);

@@ -13,11 +13,11 @@ OutChannel::~OutChannel() {
   discard();
 }
 
-void OutChannel::open_console() {
+void OutChannel::open_console(std::FILE* stream) {
   close();
-  file_ = stdout;
+  file_ = stream;
   console_ = true;
-  name_ = "stdout";
+  name_ = stream == stderr ? "stderr" : "stdout";
 }
 
 namespace {

@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                 1},
         Checked{"report and chart on one file", {{"task06.txt", kHeader + block("conc1.txt o.txt rep.txt rep.txt")}, {"conc1.txt", kCharge}},
                 {"task06.txt:4: calculation 1: error 11: one file is named as REP_FILE and as BMP_FILE: 'rep.txt'"}, 1},
+        // The check's own standard output is the console.out of the folder, as a run's would be.
+        Checked{"a report that is standard output, and a table that is standard error",
+                {{"task06.txt", kHeader + block("conc1.txt o.txt console.out c.bmp")}, {"conc1.txt", kCharge}},
+                {"error 11: one file is named as CSV TABLE and as STANDARD ERROR: 'console.err'",
+                 "task06.txt:4: calculation 1: error 11: one file is named as REP_FILE and as STANDARD OUTPUT: "
+                 "'console.out'"},
+                1, {"--csv", "console.err"}},
         Checked{"an output in a missing folder and a name cut",
                 {{"task06.txt", kHeader + block("conc1.txt 'nodir/o.txt' a-report-of-a-long-name.txt c.bmp")},
                  {"conc1.txt", kCharge}},

@@ -2,8 +2,10 @@
 // calculation writes anything; what stays allowed runs to its end.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "process_runner.h"
 #include "row_name.h"
 #include "run/file_identity.h"
+#include "row_name.h"
 #include "run_fixture.h"
 
 namespace batchrect::testing {
@@ -82,6 +85,73 @@ INSTANTIATE_TEST_SUITE_P(
                 "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS REP_FILE conc1.txt           "},
         Refused{"chart is the input", "conc1.txt o.txt rep.txt './conc1.txt'", {},
                 "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS BMP_FILE ./conc1.txt         "}),
+    RowName());
+
+// Standard output or standard error redirected into a file of the task: refused with error
+// 11 like two outputs on one file, the records on the other stream, the file left as it was.
+struct StreamOnFile {
+  const char* what;
+  std::string names;
+  std::string redirect;                 // the shell's redirections of the run
+  std::vector<std::string> args;
+  Files extra;                          // files before the run, besides the task file and the charge
+  std::string message;                  // the error's console record
+  std::string records_on;               // the file the error's records go to
+  std::pair<std::string, std::string> kept;  // a file and what it holds after the run
+};
+
+void PrintTo(const StreamOnFile& row, std::ostream* os) { *os << row.what; }
+
+class StandardStreamOnAFile : public ::testing::TestWithParam<StreamOnFile> {};
+
+TEST_P(StandardStreamOnAFile, IsRefusedWithErrorElevenAndTheFileKeptAsItWas) {
+  const StreamOnFile& c = GetParam();
+  ScratchFolder dir("batchrect-streams");
+  Files files = {{"task06.txt", task_with(c.names)}, {"conc1.txt", kCharge}};
+  files.insert(files.end(), c.extra.begin(), c.extra.end());
+  for (const auto& [name, content] : files) std::ofstream(dir.path() + "/" + name, std::ios::binary) << content;
+  std::string command = "cd '" + dir.path() + "' && '" BATCHRECT_EXE "'";
+  for (const std::string& a : c.args) command += " '" + a + "'";
+  const int status = std::system((command + " " + c.redirect).c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::vector<std::string> records = records_of(read_file(dir.path() + "/" + c.records_on));
+  ASSERT_GE(records.size(), 2u) << c.records_on;
+  EXPECT_EQ(records[records.size() - 2], c.message);
+  EXPECT_EQ(records.back(), " PROGRAM ERROR 11");
+  EXPECT_EQ(read_file(dir.path() + "/" + c.kept.first), c.kept.second) << c.kept.first;
+  EXPECT_FALSE(exists(dir.path() + "/o.txt"));
+  EXPECT_FALSE(exists(dir.path() + "/c.bmp"));
+}
+
+const std::string kNames = "conc1.txt o.txt rep.txt c.bmp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardStreamOnAFile,
+    ::testing::Values(
+        // The console's banner, already written when the block is read, is not left in it either.
+        StreamOnFile{"report as standard output", kNames, "> rep.txt 2> err.txt", {}, {},
+                     "  ONE FILE IS NAMED AS REP_FILE AND AS STANDARD OUTPUT rep.txt", "err.txt", {"rep.txt", ""}},
+        StreamOnFile{"an earlier report appended to as standard output", kNames, ">> rep.txt 2> err.txt", {},
+                     {{"rep.txt", kReport}}, "  ONE FILE IS NAMED AS REP_FILE AND AS STANDARD OUTPUT rep.txt",
+                     "err.txt", {"rep.txt", kReport}},
+        StreamOnFile{"table as standard output", kNames, "> out.txt 2> err.txt", {"--csv", "out.txt"}, {},
+                     "  ONE FILE IS NAMED AS CSV TABLE AND AS STANDARD OUTPUT out.txt", "err.txt", {"out.txt", ""}},
+        StreamOnFile{"table named /dev/stdout", kNames, "> out.txt 2> err.txt", {"--csv", "/dev/stdout"}, {},
+                     "  ONE FILE IS NAMED AS CSV TABLE AND AS STANDARD OUTPUT /dev/stdout", "err.txt",
+                     {"out.txt", ""}},
+        StreamOnFile{"task file appended to as standard output", kNames, ">> task06.txt 2> err.txt", {}, {},
+                     "  ONE FILE IS NAMED AS TASK FILE AND AS STANDARD OUTPUT task06.txt", "err.txt",
+                     {"task06.txt", task_with(kNames)}},
+        StreamOnFile{"charge appended to as standard output, by another name", "'./conc1.txt' o.txt rep.txt c.bmp",
+                     ">> conc1.txt 2> err.txt", {}, {},
+                     "  ONE FILE IS NAMED AS INPUT CONC_FILE AND AS STANDARD OUTPUT ./conc1.txt", "err.txt",
+                     {"conc1.txt", kCharge}},
+        StreamOnFile{"chart as standard error", "conc1.txt o.txt rep.txt err.txt", "> out.txt 2> err.txt", {}, {},
+                     "  ONE FILE IS NAMED AS BMP_FILE AND AS STANDARD ERROR err.txt", "out.txt", {"err.txt", ""}},
+        StreamOnFile{"report as both streams", "conc1.txt o.txt out.txt c.bmp", "> out.txt 2>&1", {}, {},
+                     "  ONE FILE IS NAMED AS REP_FILE AND AS STANDARD OUTPUT out.txt", "out.txt",
+                     {"rep.txt", ""}}),
     RowName());
 
 TEST(AllowedOutputs, OneFileForInputAndOutputAndAChartThatIsNeverDrawn) {
