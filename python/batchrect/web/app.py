@@ -193,6 +193,17 @@ def create_app(settings: Settings) -> Flask:
             return jsonify(results.comparison_json(job.output))
         return jsonify(results.plan_json(job.output))
 
+    @app.get("/api/jobs/<job_id>/profile")
+    def job_profile(job_id):
+        job = finished_job(job_id, "plan")
+        time = request.args.get("time", type=float)
+        if time is None or time != time or abs(time) == float("inf"):
+            abort(400, "time: the process time (min) of the profile")
+        try:
+            return jsonify(results.profile_json(job.output, time))
+        except ValueError as e:  # a run without its profile table
+            abort(404, str(e))
+
     @app.get("/jobs/<job_id>/folder.zip")
     def download_folder(job_id):
         job = finished_job(job_id, "plan")

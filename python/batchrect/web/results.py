@@ -41,12 +41,16 @@ def _series_json(series, name: str) -> dict:
             "vapour": [_column(r) for r in series.vapour_percent]}
 
 
-def _profile_json(state, name: str) -> dict:
-    stages = len(state.percentages)
-    labels = ["cube"] + [f"tray {k}" for k in range(1, stages - 1)] + ["receiver"]
-    return {"name": name, "time": _clean(state.time), "stages": labels,
-            "percent": [_column(row) for row in state.percentages],
-            "temperature": _column(state.temperatures) + [None]}
+def profile_json(run: PlanRun, time: float) -> dict:
+    """The column at the record nearest to ``time`` (min): every stage's boiling temperature
+    and liquid and vapour compositions, from the run's profile table."""
+    p = run.result.profile(time)
+    labels = ["cube"] + [f"tray {int(k) - 1}" for k in p.stage[1:]]
+    return {"time": _clean(p.time), "calculation": p.calculation,
+            "name": run.names[p.calculation - 1], "final": bool(p.is_final), "stages": labels,
+            "temperature": _column(p.temperature),
+            "liquid": [_column(row) for row in p.liquid_percent],
+            "vapour": [_column(row) for row in p.vapour_percent]}
 
 
 def cut_report(run: PlanRun) -> dict:
@@ -73,8 +77,8 @@ def plan_json(run: PlanRun) -> dict:
     return {"calculations": [_series_json(s, names[s.calculation - 1]
                                           if s.calculation <= len(names) else "")
                              for s in run.result.series],
-            "profiles": [_profile_json(st, names[k]) for k, st in enumerate(run.result.final_states)
-                         if st is not None],
+            "cut_ends": [{"name": names[s.calculation - 1], "time": _clean(s.time[-1])}
+                         for s in run.result.series if s.calculation <= len(names)],
             "cuts": cut_report(run),
             "ends": [c.final_time for c in run.task.calculations],
             "warnings": run.result.warnings}

@@ -50,7 +50,7 @@ def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") 
     job.phase = f"{label}running the plan"
     folder = folder or job.folder / "run"
     result = run_stoppable(task, job.stopped, workdir=folder, program=job.launcher,
-                           integrator=plan.integrator)
+                           integrator=plan.integrator, profile=True)
     (folder / "console.txt").write_text(result.console)
     return PlanRun(task=task, names=list(plan.names), result=result, folder=folder)
 

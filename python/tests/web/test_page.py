@@ -77,6 +77,7 @@ def page_table(browser, css):
     return head, rows
 
 
+@pytest.fixture(scope="module")
 def package_plan(program):
     """The same plan through the package: the default column and charge, heads at reflux
     ratio 19 until the head reaches 78.5 °C, then the heart at 45 g/min into a fresh receiver
@@ -91,7 +92,7 @@ def package_plan(program):
     task.calculations = [heads, heart]
     task = end_when(task, 1, top_temperature_reaches(78.5), resolution=0.1, program=program)
     task = end_when(task, 2, receiver_below(3, 70.0), resolution=0.1, program=program)
-    return batchrect.run(task, program=program)
+    return batchrect.run(task, program=program, profile=True)
 
 
 @pytest.fixture(scope="module")
@@ -129,9 +130,9 @@ def same_cell(page: str, expected) -> bool:
     return float(page) == expected
 
 
-def test_cut_report_on_the_page_is_the_packages(planned_run, browser, program):
+def test_cut_report_on_the_page_is_the_packages(planned_run, browser, package_plan):
     head, rows = page_table(browser, "#cut-report")
-    result = package_plan(program)
+    result = package_plan
     if hasattr(result, "cuts"):
         frame = result.cuts()
         assert head == [str(c) for c in frame.columns]
@@ -144,6 +145,24 @@ def test_cut_report_on_the_page_is_the_packages(planned_run, browser, program):
     for got, want in zip(rows, expected):
         assert len(got) == len(want) and all(map(same_cell, got, want)), (got, want)
     assert browser.find_element(By.ID, "progress-state").text == "done"
+
+
+def test_profile_at_a_chosen_time(planned_run, browser, package_plan):
+    # First the heads' end, then the record nearest 100 min typed in.
+    table = browser.find_element(By.ID, "profile-table")
+    heads_end = package_plan.final_states[0].time
+    WebDriverWait(browser, 20).until(lambda b: table.get_attribute("data-time") != "")
+    assert float(table.get_attribute("data-time")) == package_plan.profile(heads_end).time
+    box = browser.find_element(By.ID, "profile-time")
+    box.clear()
+    box.send_keys("100\t")
+    expected = package_plan.profile(100.0)
+    WebDriverWait(browser, 20).until(
+        lambda b: table.get_attribute("data-time") == str(expected.time).removesuffix(".0"))
+    _, rows = page_table(browser, "#profile-table")
+    assert [r[0] for r in rows] == ["cube", "tray 1", "tray 2", "tray 3", "tray 4"]
+    for row, t, liquid in zip(rows, expected.temperature, expected.liquid_percent):
+        assert [float(x) for x in row[1:]] == [t, *liquid]
 
 
 def test_download_is_what_the_program_alone_makes(planned_run, server, tmp_path, program):

@@ -225,11 +225,8 @@ async function showResult(job) {
   temperatureChart("chart-temperature", data.calculations);
   fillTable($("#cut-report"), data.cuts);
   $("#warnings").textContent = (data.warnings || []).join(" ");
-  const select = $("#profile-at");
-  select.replaceChildren(...data.profiles.map((p, k) => el("option", {value: k, text: `${p.name} (${fmt(p.time)} min)`})));
-  select.onchange = () => profileChart("chart-profile", data.profiles[Number(select.value)]);
-  if (data.profiles.length) profileChart("chart-profile", data.profiles[0]);
   $("#result").dataset.job = job;
+  setUpProfile(job, data);
 }
 
 function fmt(x) {
@@ -338,10 +335,36 @@ function temperatureChart(id, calculations) {
                        g: {position: "right", min: 0, title: {display: true, text: "g"}, grid: {drawOnChartArea: false}}}}});
 }
 
-function profileChart(id, profile) {
+// The column profile at a chosen time: by number, by the slider, or at a cut's end.
+function setUpProfile(job, data) {
+  const calcs = data.calculations;
+  const first = calcs[0].time[0], last = calcs[calcs.length - 1].time.slice(-1)[0];
+  const time = $("#profile-time"), slider = $("#profile-slider"), at = $("#profile-at");
+  slider.min = first; slider.max = last;
+  at.replaceChildren(el("option", {value: "", text: "—"}),
+    ...data.cut_ends.map(e => el("option", {value: e.time, text: `${e.name} (${fmt(e.time)} min)`})));
+  const show = async t => {
+    time.value = fmt(t); slider.value = t;
+    const {ok, data: p} = await api(`/api/jobs/${job}/profile?time=${encodeURIComponent(t)}`);
+    if (!ok) { $("#profile-shown").textContent = p.error; return; }
+    $("#profile-shown").textContent = `the record at ${fmt(p.time)} min, ${p.name}` + (p.final ? " (its final state)" : "");
+    profileChart("chart-profile", p, $("#profile-phase").value);
+    const phase = $("#profile-phase").value;
+    fillTable($("#profile-table"), {columns: ["stage", "°C"].concat([1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map(i => `${phase} ${i} (%)`)),
+      rows: p.stages.map((s, k) => [s, p.temperature[k]].concat(p[phase][k]))});
+    $("#profile-table").dataset.time = p.time;
+  };
+  time.onchange = () => show(Number(time.value));
+  slider.onchange = () => show(Number(slider.value));
+  at.onchange = () => { if (at.value !== "") show(Number(at.value)); };
+  $("#profile-phase").onchange = () => show(Number(time.value));
+  show(data.cut_ends.length ? data.cut_ends[0].time : last);
+}
+
+function profileChart(id, profile, phase) {
   const datasets = [];
   for (let i = 0; i < 10; i++) {
-    datasets.push({label: componentName(i + 1), data: profile.percent.map((row, s) => ({x: s, y: row[i]})),
+    datasets.push({label: componentName(i + 1), data: profile[phase].map((row, s) => ({x: s, y: row[i]})),
                    borderColor: COLOURS[i], backgroundColor: COLOURS[i], borderWidth: 1.5, pointRadius: 2});
   }
   datasets.push({label: "boiling temperature (°C)", data: profile.temperature.map((t, s) => ({x: s, y: t})),
@@ -351,7 +374,7 @@ function profileChart(id, profile) {
     scales: {x: {type: "linear", min: 0, max: profile.stages.length - 1,
                  ticks: {stepSize: 1, callback: v => profile.stages[v] ?? ""},
                  title: {display: true, text: `stage, at ${fmt(profile.time)} min`}},
-             y: {min: 0, max: 100, title: {display: true, text: "mass %"}},
+             y: {min: 0, max: 100, title: {display: true, text: `${phase}, mass %`}},
              t: {position: "right", title: {display: true, text: "°C"}, grid: {drawOnChartArea: false}}}}});
 }
 
