@@ -53,6 +53,7 @@ class Job:
     ended: float | None = None
     output: object = None           # what the job's work returned
     runs: int = 0                   # programs started so far
+    horizon: float | None = None    # process time (min) at which the run going on ends
     stopped: threading.Event = field(default_factory=threading.Event)
 
     @property
@@ -99,6 +100,7 @@ class Job:
         return {"id": self.id, "kind": self.kind, "title": self.title, "state": self.state,
                 "phase": self.phase, "message": self.message, "runs": len(programs),
                 "seconds": round((self.ended or time.time()) - self.started, 1),
+                "horizon": self.horizon,
                 "header": header, "rows": rows}
 
 

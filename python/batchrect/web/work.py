@@ -44,10 +44,12 @@ def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") 
             continue
         _check_stop(job)
         job.phase = f"{label}searching the end of {plan.names[n - 1]} ({condition})"
+        job.horizon = sum(c.final_time for c in task.calculations[:n])
         task = end_when(task, n, condition, resolution=RESOLUTION, program=job.launcher,
                         integrator=plan.integrator)
     _check_stop(job)
     job.phase = f"{label}running the plan"
+    job.horizon = sum(c.final_time for c in task.calculations)
     folder = folder or job.folder / "run"
     result = run_stoppable(task, job.stopped, workdir=folder, program=job.launcher,
                            integrator=plan.integrator, profile=True)

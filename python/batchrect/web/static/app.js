@@ -210,6 +210,13 @@ async function followRun() {
   $("#progress-message").textContent = data.message || "";
   $("#stop").disabled = !["waiting", "running"].includes(data.state);
   if (data.header) progressTable($("#progress-rows"), data.header, data.rows);
+  const timeColumn = Math.max(0, data.header.indexOf("time_min"));
+  const reached = data.rows.length ? Number(data.rows[data.rows.length - 1][timeColumn]) : 0;
+  const bar = $("#progress-bar");
+  if (data.state === "done") bar.value = 1;
+  else if (data.horizon) bar.value = Math.min(1, reached / data.horizon);
+  $("#progress-time").textContent = data.horizon && data.state === "running"
+    ? `this run at ${fmt(reached)} of ${fmt(data.horizon)} min` : "";
   if (["waiting", "running"].includes(data.state)) { setTimeout(followRun, 300); return; }
   if (data.state === "done") showResult(job);
 }
