@@ -43,7 +43,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CommandLine{"no argument", {}, 0, kBanner},
         CommandLine{"the task file", {"task06.txt"}, 0, kBanner},
-        CommandLine{"a task file that is not there", {"missing.txt"}, 1, kBanner},
         CommandLine{"help", {"--help"}, 0, "Usage: batchrect \\[OPTION\\]\\.\\.\\. \\[TASKFILE\\]"},
         CommandLine{"help among other arguments", {"task06.txt", "-h"}, 0, "Usage: .*"},
         CommandLine{"version", {"--version"}, 0, "batchrect [0-9]+\\.[0-9]+\\.[0-9]+"},

@@ -1,10 +1,12 @@
 // Numeric extremes that are still valid input, each run as a process: the run ends
-// normally and no record of the console, the report or the output file shows a value
-// that is not a number. Where the column equations themselves break down, the run ends
+// normally, its saved state keeps the material balance, and no record of the console, the
+// report or the output file shows a value that is not a number. Where the column equations themselves break down, the run ends
 // with error 10 after the records of the intervals it could make.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,47 @@ std::string pure(int component) {
   return s;
 }
 
+// The numbers of a record, read as far as they go.
+std::vector<double> numbers_of(const std::string& record) {
+  std::istringstream in(record);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+bool near(double got, double want, double relative) {
+  return std::fabs(got - want) <= 1.0e-4 + relative * std::fabs(want);
+}
+
+// What the saved state must hold whatever the extreme: the whole time run, the distillate
+// (vapour less reflux) for that time in the receiver, the charge less what went to the
+// trays and the receiver in the cube, the task's hold-up, and one record for every stage
+// whose percentages add up to 100.
+void expect_balanced_state(const Extreme& e, const std::string& saved) {
+  const std::vector<double> header = numbers_of(e.header), times = numbers_of(e.times),
+                            flows = numbers_of(e.flows), charge = numbers_of(e.charge);
+  const double NTAR = header[0], LZ = header[1], TEND = times[0], distillate = (flows[0] - flows[1]) * TEND;
+  const std::vector<std::string> records = records_of(saved);
+  ASSERT_GE(records.size(), static_cast<std::size_t>(NTAR) + 2) << saved;
+  const std::vector<double> first = numbers_of(records[0]);
+  ASSERT_EQ(first.size(), 4u) << records[0];
+  const double LKUB = first[0], LD = first[1], TPROC = first[2];
+  EXPECT_TRUE(near(TPROC, TEND, 1.0e-6)) << TPROC;
+  EXPECT_TRUE(near(first[3], LZ, 1.0e-6)) << first[3];
+  EXPECT_TRUE(near(LD, distillate, 1.0e-6)) << LD << " of " << distillate;
+  EXPECT_TRUE(near(LKUB, charge[0] - (NTAR - 1) * LZ - distillate, 1.0e-6)) << LKUB;
+  for (int j = 1; j <= static_cast<int>(NTAR) + 1; ++j) {
+    const std::vector<double> stage = numbers_of(records[j]);
+    ASSERT_GE(stage.size(), 10u) << records[j];
+    double sum = 0.0;
+    for (int i = 0; i < 10; ++i) sum += stage[i];
+    // The stages' percentages add up to 100 to the accuracy of their boiling points: found
+    // to 0.0001 K, where vapour pressures change by some 4 % per K, the vapour's add up to
+    // 100 within about 4.0E-4 %, and so do the liquids it feeds.
+    EXPECT_NEAR(sum, 100.0, 1.0e-3) << "stage " << j << ": " << records[j];
+  }
+}
+
 bool shows_no_number(const std::string& text) {
   return text.find("NaN") != std::string::npos || text.find("Inf") != std::string::npos;
 }
@@ -56,7 +99,7 @@ TEST_P(ValidExtreme, RunsToTheEndWithNumbersOnly) {
   EXPECT_EQ(records.back().rfind("  TIME PROGRAM END", 0), 0u) << r.console;
   const std::string report = read_file(r.folder + "/rep.txt");
   const std::string saved = read_file(r.folder + "/out.txt");
-  EXPECT_FALSE(saved.empty());
+  expect_balanced_state(e, saved);
   EXPECT_FALSE(read_file(r.folder + "/chart.bmp").empty()) << "every row draws distillate, so a chart";
   EXPECT_FALSE(shows_no_number(r.console)) << r.console;
   EXPECT_FALSE(shows_no_number(report)) << report;
