@@ -2,6 +2,7 @@
 their own; conditions combined; a condition never met; a plan of three cuts that the program
 alone reproduces from the task file the plan writes."""
 
+import re
 import runpy
 import subprocess
 
@@ -28,13 +29,28 @@ def end_state(task, calculation, program, final_time=None):
     return batchrect.run(t, program=program)[calculation]
 
 
-def test_default_example_ends_at_a_head_temperature(program):
+def first_crossing(series, holds):
+    """The times of the records around the first one at which a condition holds after a
+    record (from the first interval's end on) at which it did not."""
+    start = next(k for k in range(1, len(holds)) if not holds[k])
+    k = next(k for k in range(start + 1, len(holds)) if holds[k])
+    return series.time[k - 1], series.time[k]
+
+
+@pytest.fixture(scope="module")
+def default_series(program):
+    """The default example's calculation over its whole 600 min."""
+    return end_state(default_task(), 1, program)
+
+
+def test_default_example_ends_at_a_head_temperature(program, default_series):
     condition = top_temperature_reaches(85.0)
     runs = []
     found = end_when(default_task(), 1, condition, resolution=0.1, program=program, runs=runs)
     calc = found.calculations[0]
-    # The head passes 85 °C between the records at 480 and 490 min (84.51 °C at 480).
-    assert 480.0 < calc.final_time <= 490.0
+    # Between the whole run's last record below 85 °C and its first at or above it.
+    before, at = first_crossing(default_series, condition.holds(default_series))
+    assert before < calc.final_time <= at
     assert calc.intervals == round(calc.final_time / 10.0)
     # One run over the range, then bisection from 10 min down to 0.1: seven halvings.
     assert len(runs) == 1 + 7
@@ -44,28 +60,37 @@ def test_default_example_ends_at_a_head_temperature(program):
     assert earlier.top_temperature[-1] < 85.0
 
 
-def test_purity_condition_in_the_top_vapour(program):
-    # Component 3 in the top vapour climbs to 75.5 % by 300 min, then falls.
+def test_purity_condition_in_the_top_vapour(program, default_series):
+    # Component 3 in the top vapour climbs above 70 % in the first hours, then falls: the end
+    # is where it falls below, not the start, where it is below as well.
     condition = vapour_below(3, 70.0)
+    assert condition.holds(default_series)[0]
     found = end_when(default_task(), 1, condition, resolution=0.5, program=program)
     t = found.calculations[0].final_time
-    assert 410.0 < t <= 430.0
+    before, at = first_crossing(default_series, condition.holds(default_series))
+    assert before < t <= at
     assert batchrect.run(found, program=program)[1].vapour_percent[-1, 2] < 70.0
     assert end_state(found, 1, program, final_time=t - 0.5).vapour_percent[-1, 2] >= 70.0
 
 
 def test_conditions_combine(program):
-    # Whichever comes first: 1000 g in the receiver (at 200 min) or the head at 85 °C (~485 min).
+    # Whichever comes first: 1000 g in the receiver, 5 g/min of distillate for 200 min, or
+    # the head at 85 °C, which is reached later. Both at once: the head's end, since the
+    # receiver only fills.
     amount, head = receiver_amount_reaches(1000.0), top_temperature_reaches(85.0)
     either = end_when(default_task(), 1, amount | head, program=program)
     assert either.calculations[0].final_time == pytest.approx(200.0, abs=0.1)
+    head_alone = end_when(default_task(), 1, head, program=program)
     both = end_when(default_task(), 1, amount & head, program=program)
-    assert 480.0 < both.calculations[0].final_time <= 490.0
+    assert head_alone.calculations[0].final_time > 200.0
+    assert both.calculations[0].final_time == head_alone.calculations[0].final_time
 
 
-def test_a_condition_never_met_names_the_last_value(program):
+def test_a_condition_never_met_names_the_last_value(program, default_series):
+    last = default_series.top_temperature[-1]
+    assert last < 99.0
     never = (r"top-tray temperature reaches 99 °C: not met within the 600 min of calculation 1; "
-             r"at its end top-tray temperature 92\.85")
+             rf"at its end top-tray temperature {re.escape(f'{last:.6g}')} °C")
     with pytest.raises(ConditionNotMet, match=never):
         end_when(default_task(), 1, top_temperature_reaches(99.0), program=program)
     # Component 3 in the receiver is below 90 % from the first record: nothing to search for.

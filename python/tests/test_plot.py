@@ -3,6 +3,7 @@ axis, cuts marked and named; nothing covering or leaving the figure whatever the
 matplotlib's renderer lays it out; written as PNG and SVG; the profile; the command line."""
 
 import itertools
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -189,20 +190,40 @@ def test_unknown_which_is_refused(default_run):
         batchrect.plot(default_run, which="distillate")
 
 
-@pytest.mark.parametrize("suffix, magic",
-                         [(".png", b"\x89PNG"), (".svg", b"<?xml"), (".pdf", b"%PDF")])
-def test_plot_command_line(multi_cut, tmp_path, suffix, magic):
-    out = tmp_path / f"chart{suffix}"
-    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(multi_cut.folder),
-                           "-o", str(out)], cwd=SOURCE / "python", capture_output=True, text=True)
+def plot_command(folder, out, *options):
+    return subprocess.run([sys.executable, "-m", "batchrect", "plot", str(folder), "-o", str(out),
+                           *options], cwd=SOURCE / "python", capture_output=True, text=True)
+
+
+@pytest.mark.parametrize("which", ["receiver", "cube"])
+def test_plot_command_line_draws_the_figure_plot_draws(multi_cut, tmp_path, which):
+    out, own = tmp_path / "command.png", tmp_path / "own.png"
+    done = plot_command(multi_cut.folder, out, "--which", which, "--dpi", "50")
     assert done.returncode == 0, done.stderr
-    assert out.read_bytes().startswith(magic)
+    fig = batchrect.plot(multi_cut, which=which)
+    fig.savefig(own, dpi=50)
+    width, height = fig.get_size_inches() * 50
+    command, drawn = matplotlib.image.imread(out), matplotlib.image.imread(own)
+    assert command.shape[:2] == (round(height), round(width))
+    assert (command == drawn).all()
+
+
+@pytest.mark.parametrize("suffix, size", [
+    (".svg", re.compile(rb'<svg [^>]*width="([0-9.]+)pt" height="([0-9.]+)pt"')),
+    (".pdf", re.compile(rb"/MediaBox \[ *0 0 ([0-9.]+) ([0-9.]+) *\]"))])
+def test_plot_command_line_writes_the_figure_at_its_size_in_points(multi_cut, tmp_path, suffix, size):
+    out = tmp_path / f"chart{suffix}"
+    done = plot_command(multi_cut.folder, out)
+    assert done.returncode == 0, done.stderr
+    found = size.search(out.read_bytes())
+    assert found, out.read_bytes()[:400]
+    width, height = batchrect.plot(multi_cut).get_size_inches() * 72
+    assert (float(found[1]), float(found[2])) == pytest.approx((width, height), abs=0.01)
 
 
 @pytest.mark.parametrize("folder, says",
                          [("", "no table"), ("nowhere", "nowhere: no such folder")])
 def test_plot_command_line_without_a_table(tmp_path, folder, says):
-    done = subprocess.run([sys.executable, "-m", "batchrect", "plot", str(tmp_path / folder),
-                           "-o", "x.png"], cwd=SOURCE / "python", capture_output=True, text=True)
+    done = plot_command(tmp_path / folder, "x.png")
     assert done.returncode == 1
     assert says in done.stderr

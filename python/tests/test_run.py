@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 import batchrect
+from batchrect.result import TABLE_FILE_NAME
 from conftest import SOURCE, long_task
 from record_fields import e_field, f_field
 
@@ -155,25 +156,33 @@ def test_broken_task_file_is_refused_before_running(tmp_path, program):
     assert e.value.line == 2 and "whole number" in str(e.value)
 
 
-def test_a_killed_run_leaves_a_table_of_complete_rows(program, tmp_path):
+def test_a_killed_run_leaves_the_whole_runs_first_rows_each_complete(program, tmp_path):
+    import shutil
     import signal
     import subprocess
     import time
+    task = long_task(20)
+    whole = batchrect.run(task, workdir=tmp_path / "whole", program=program)
+    whole_rows = (whole.folder / TABLE_FILE_NAME).read_text().splitlines(keepends=True)
     folder = tmp_path / "killed"
     folder.mkdir()
-    for f in (SOURCE / "examples" / "multi-cut").iterdir():
-        (folder / f.name).write_bytes(f.read_bytes())
+    for name in ("task06.txt", "conc1.txt"):
+        shutil.copy(whole.folder / name, folder / name)
     proc = subprocess.Popen([program, "--csv", "run.csv"], cwd=folder, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    time.sleep(0.25)
+    table = folder / "run.csv"
+    # Killed as soon as the heading and a first row have gone through to the file.
+    while proc.poll() is None and (not table.exists() or table.read_bytes().count(b"\n") < 2):
+        time.sleep(0.001)
     proc.send_signal(signal.SIGKILL)
     proc.wait()
-    text = (folder / "run.csv").read_text()
+    assert proc.returncode == -signal.SIGKILL, "the run ended before it could be killed"
+    text = table.read_text()
     assert text.endswith("\n")
-    series = batchrect.read_table(folder / "run.csv")   # refuses a row with a cell missing
-    rows = sum(len(s) for s in series)
-    # Whatever was computed when it was killed: at most the whole run's 390 + 3 rows.
-    assert 0 <= rows <= 393
+    rows = text.splitlines(keepends=True)
+    assert 2 <= len(rows) < len(whole_rows)
+    assert rows == whole_rows[:len(rows)]
+    assert sum(len(s) for s in batchrect.read_table(table)) == len(rows) - 1
 
 
 def test_program_is_found_from_the_environment(monkeypatch, program):

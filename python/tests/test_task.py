@@ -72,9 +72,11 @@ def test_free_form_reading(text, kinds, start, expected):
     ("1e39", [REAL4], "too large"),
 ])
 def test_free_form_errors_name_the_line(text, kinds, problem):
+    reader = FreeFormReader("7\n  " + text, "t.txt")
+    assert reader.read([INT4]) == [7]       # the first line is read well; the error is on the second
     with pytest.raises(batchrect.FreeFormError, match=problem) as e:
-        FreeFormReader(text, "t.txt").read(kinds)
-    assert e.value.file == "t.txt" and e.value.line >= 1
+        reader.read(kinds)
+    assert e.value.file == "t.txt" and e.value.line == 2
 
 
 def default_task():
