@@ -4,6 +4,7 @@ error as a message, never a traceback."""
 
 from __future__ import annotations
 
+import socket
 import sys
 import traceback
 
@@ -14,11 +15,14 @@ __all__ = ["allowed_hosts", "install_guard"]
 
 
 def allowed_hosts(host: str, port: int) -> set[str]:
-    """The Host headers of a server bound to ``host`` and ``port``: its address and, on the
-    loopback, the names of the local machine."""
-    names = {host}
-    if host in ("127.0.0.1", "localhost", "::1"):
+    """The Host headers of a server bound to ``host`` and ``port``: its address; on the
+    loopback the local machine's names for it; bound to every address, those and the
+    machine's own name."""
+    names = {f"[{host}]" if ":" in host else host}
+    if host in ("127.0.0.1", "localhost", "::1", "0.0.0.0", "::", ""):
         names |= {"127.0.0.1", "localhost", "[::1]"}
+    if host in ("0.0.0.0", "::", ""):
+        names |= {socket.gethostname(), socket.getfqdn()}
     return {f"{n}:{port}" for n in names}
 
 
