@@ -8,7 +8,7 @@ from pathlib import Path
 import numpy as np
 
 from .errors import TaskError
-from .freeform import FreeFormReader, REAL4, REAL8
+from .freeform import FreeFormReader, read_text, REAL4, REAL8
 
 __all__ = ["Charge", "State", "read_charge", "read_state"]
 
@@ -60,7 +60,7 @@ class Charge:
 
 def read_charge(path) -> Charge:
     """Reads a fresh start's charge file."""
-    reader = FreeFormReader(Path(path).read_text(errors="replace"), str(path))
+    reader = FreeFormReader(read_text(path), str(path))
     (amount,) = reader.read([REAL8], [0.0])
     percentages = reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS)
     return Charge(amount, np.array(percentages))
@@ -98,7 +98,7 @@ class State:
 def read_state(path, model_stages: int) -> State:
     """Reads an output concentration file of a column of ``model_stages`` stages
     (cube, trays and receiver)."""
-    text = Path(path).read_text(errors="replace")
+    text = read_text(path)
     reader = FreeFormReader(text, str(path))
     cube, receiver, time, hold_up = reader.read([REAL8, REAL8, REAL4, REAL8], [0.0] * 4)
     rows, temperatures = [], []

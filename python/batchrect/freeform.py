@@ -10,11 +10,14 @@ value after a slash, leave the variable as it was.
 from __future__ import annotations
 
 from dataclasses import dataclass
+import os
+from pathlib import Path
 import re
+import stat
 
 from .errors import FreeFormError
 
-__all__ = ["FreeFormError", "FreeFormReader", "INT1", "INT2", "INT4", "REAL4", "REAL8",
+__all__ = ["FreeFormError", "FreeFormReader", "read_text", "INT1", "INT2", "INT4", "REAL4", "REAL8",
            "LOGICAL", "TEXT20"]
 
 INT1, INT2, INT4 = "int1", "int2", "int4"
@@ -28,6 +31,26 @@ _INTEGER = re.compile(r"[+-]?\d+")
 # before a signed exponent, as wide exponent fields print it (0.12345678-100).
 _REAL = re.compile(r"([+-]?(?:\d+\.?\d*|\.\d+))(?:[EeDd]([+-]?\d+)|([+-]\d+))?")
 _REAL4_MAX = 3.4028234663852886e38
+
+
+_BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+
+
+def read_text(path) -> str:
+    """The text of a file the program reads, as it reads it: a regular file only (a FIFO or
+    a device is refused at once, never waited on), a UTF-8 byte-order mark skipped, and
+    names kept as their bytes (a byte that is not UTF-8 held as a surrogate, as ``os``
+    holds file names, so that it is written back as it was)."""
+    path = Path(path)
+    # Opened without waiting for a writer, so that a FIFO can be told and refused.
+    with open(os.open(path, os.O_RDONLY | os.O_NONBLOCK), "rb") as f:
+        if not stat.S_ISREG(os.fstat(f.fileno()).st_mode):
+            raise FreeFormError(str(path), 0, "not a regular file (a FIFO or a device): name "
+                                              "a file")
+        data = f.read()
+    if data.startswith(_BYTE_ORDER_MARK):
+        data = data[len(_BYTE_ORDER_MARK):]
+    return data.decode("utf-8", "surrogateescape")
 
 
 @dataclass
@@ -171,5 +194,6 @@ class FreeFormReader:
                 return False
             raise self._error(f"'{text}' is not a logical (T or F)")
         if kind == TEXT20:
-            return text[:20]
+            # The program keeps a name's first 20 bytes.
+            return text.encode("utf-8", "surrogateescape")[:20].decode("utf-8", "surrogateescape")
         raise ValueError(f"unknown kind {kind}")

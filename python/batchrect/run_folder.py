@@ -48,7 +48,7 @@ def claim(folder: Path, names) -> None:
                           f"({shown}); give a new or empty folder, the package never "
                           "replaces a file it did not make")
     made = sorted(set(names) | {str(PurePosixPath(n).parent) for n in names} - {"."})
-    mark.write_text("".join(n + "\n" for n in made))
+    mark.write_bytes("".join(n + "\n" for n in made).encode("utf-8", "surrogateescape"))
 
 
 def _clean(folder: Path, mark: Path) -> None:

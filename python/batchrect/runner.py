@@ -15,6 +15,7 @@ import time
 
 from .errors import RunError, RunTimeout, TaskError
 from .profile import PROFILE_FILE_NAME, read_profile
+from .program_check import Problem, program_check, raise_first
 from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
 from .run_folder import claim, inside, make_parents
 from .task import TASK_FILE_NAME, Task, read_task
@@ -115,7 +116,7 @@ class _Prepared:
     def write(self, folder: Path) -> None:
         for name, data in self.inputs.items():
             make_parents(folder, name).write_bytes(data)
-        (folder / TASK_FILE_NAME).write_text(self.text)
+        (folder / TASK_FILE_NAME).write_bytes(self.text.encode("utf-8", "surrogateescape"))
 
 
 def _seconds(timeout):
@@ -243,6 +244,10 @@ def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bo
             stop=None) -> Result:
     task = prepared.task
     prepared.write(folder)
+    # Every rule is the program's: its check refuses what a run would stop on before it
+    # computes, with the field it concerns.
+    raise_first(program_check(exe, folder, TASK_FILE_NAME, ["--csv", TABLE_FILE_NAME], seconds),
+                TASK_FILE_NAME)
     since = (folder / TASK_FILE_NAME).stat().st_mtime_ns
     proc = subprocess.Popen([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME],
                             cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -269,18 +274,23 @@ def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bo
     return result
 
 
-def check(task_or_folder, program=None) -> list[str]:
+def check(task_or_folder, program=None) -> list[Problem]:
     """The program's own check of a task (``batchrect --check``), computing nothing: every
-    problem that can be known before the run, one line each (``FILE:LINE: message``),
-    warnings included; an empty list when there is none."""
+    problem that can be known before the run, warnings included, in the program's order;
+    an empty list when there is none.
+
+    Each is a ``Problem``: the line the check prints (``FILE:LINE: message``, a ``str``)
+    with its parts (``file``, ``line``, ``column``, ``calculation``, ``variable``,
+    ``error``, ``severity``, ``message``) and the Python ``field`` it concerns."""
+    return task_problems(task_or_folder, program)
+
+
+def task_problems(task_or_folder, program=None) -> list[Problem]:
+    """The findings of the program's check of a task written with its inputs into a
+    folder of its own, as ``run`` writes it."""
     exe = find_program(program)
     prepared = _Prepared(task_or_folder)
     with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
         folder = Path(tmp)
         prepared.write(folder)
-        proc = subprocess.run([exe, "--check", TASK_FILE_NAME], cwd=folder, capture_output=True,
-                              text=True, errors="replace", stdin=subprocess.DEVNULL)
-    lines = [line for line in (proc.stdout + proc.stderr).splitlines() if line.strip()]
-    if proc.returncode not in (0, 1):
-        raise RunError(" / ".join(lines), proc.returncode, proc.stdout, proc.stderr)
-    return lines
+        return program_check(exe, folder, TASK_FILE_NAME, ["--csv", TABLE_FILE_NAME])

@@ -5,14 +5,17 @@ from __future__ import annotations
 import copy
 from dataclasses import dataclass, field, replace
 import math
+import numbers
 from pathlib import Path
 import re
 import struct
 
+import numpy as np
+
 from . import _display
 from .concentration import Charge, read_charge
 from .errors import TaskError
-from .freeform import FreeFormReader, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
+from .freeform import FreeFormReader, read_text, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
 
 __all__ = ["ComponentChart", "Calculation", "Task", "read_task", "TASK_FILE_NAME",
            "COMPONENTS", "MAX_STAGES", "MAX_CHART_POINTS", "NAME_LENGTH"]
@@ -21,11 +24,12 @@ COMPONENTS = 10          # components of the model, numbered 1 ... 10
 BASE_COMPONENT = 8       # the component every other one is carried with
 MAX_STAGES = 100         # stages the model holds: cube, trays and receiver
 MAX_CHART_POINTS = 2500  # chart points a run can collect
-NAME_LENGTH = 20         # characters of a file name the program uses
+NAME_LENGTH = 20         # bytes of a file name the program uses
 TASK_FILE_NAME = "task06.txt"
 # Distillate is drawn (and charted) from 0.02 g/min, compared in single precision.
 _SINGLE_DRAW = 0.019999999552965164  # 0.02 rounded to single precision
 _BARE_NAME = re.compile(r"[^ \t,/'\"]+")
+_REPEAT = re.compile(r"\d+\*")
 # A calculation's name follows the values of its block's first line; the program skips the
 # rest of a line once a step has its values.
 _NAME_COMMENT = "   # name: "
@@ -138,16 +142,16 @@ class Task:
 
     def text(self) -> str:
         """The task file's text, in the free-form layout the program reads."""
-        lines = [f"{self.stages} {_real(self.hold_up)} {len(self.calculations)} {self.mode} "
+        lines = [f"{int(self.stages)} {_real(self.hold_up)} {len(self.calculations)} {int(self.mode)} "
                  f"{_logical(self.new_chart)}"]
         for c in self.calculations:
-            lines.append(f"{_real(c.final_time)} {c.intervals} {_logical(c.fresh_start)}"
+            lines.append(f"{_real(c.final_time)} {int(c.intervals)} {_logical(c.fresh_start)}"
                          + (f"{_NAME_COMMENT}{c.name}" if c.name else ""))
             lines.append(f"{_real(c.vapour_flow)} {_real(c.reflux_flow)} "
                          f"{_logical(c.empty_receiver)}")
             lines.append(" ".join(_name(n) for n in (c.conc_in, c.conc_out, c.report, c.chart)))
             for k in c.components:
-                lines.append(f"{_real(k.multiplier)} {k.colour}")
+                lines.append(f"{_real(k.multiplier)} {int(k.colour)}")
         return "\n".join(lines) + "\n"
 
     def write(self, path) -> Path:
@@ -159,109 +163,84 @@ class Task:
         path = Path(path)
         if path.is_dir():
             path = path / TASK_FILE_NAME
-        path.write_text(self.text())
+        path.write_bytes(self.text().encode("utf-8", "surrogateescape"))
         return path
 
     # -- validation ------------------------------------------------------------------------
 
-    def validate(self, check_files: bool = True) -> None:
-        """Checks the task by the program's rules; raises ``TaskError`` naming the field.
+    def validate(self, check_files: bool = True, program=None) -> None:
+        """Checks the task; raises ``TaskError`` naming the field
+        (``calculations[0].reflux_flow``), or ``FreeFormError`` for an input file that
+        cannot be read.
 
-        With ``check_files``, the charges are read as well (from ``inputs`` or ``folder``)
-        to check their percentages, that the trays do not take more than the charge and
-        that no calculation draws more than its cube holds.
+        Every rule of a task is the program's: with ``check_files`` (the default) the task
+        and its input files (from ``inputs`` or ``folder``) are given to the program's own
+        check (``batchrect --check``, ``program`` as ``find_program`` finds it), and the
+        first problem it finds is raised, every finding in the error's ``problems``. A
+        continuation from a state an earlier calculation saves is followed as well: the
+        cube's amount along the chain, which the program knows only when it runs.
+
+        Without ``check_files``, only what Python must know to write the file: types,
+        the components' count, finite numbers, and names the program reads back as
+        written.
         """
-        def fail(where: str, problem: str):
-            raise TaskError(where, problem)
+        self._validate_writable()
+        if check_files:
+            from .runner import task_problems  # the runner writes and runs: it imports this
+            from .program_check import raise_first
+            raise_first(task_problems(self, program), TASK_FILE_NAME)
+            self._validate_chain()
 
-        if not isinstance(self.stages, int) or not 2 <= self.stages <= MAX_STAGES - 1:
-            fail("stages", f"{self.stages!r}: the column needs the cube and "
-                           f"1 ... {MAX_STAGES - 2} trays, so 2 ... {MAX_STAGES - 1} stages")
-        for name in ("hold_up",):
-            _finite(name, getattr(self, name))
-        if not self.hold_up > 0:
-            fail("hold_up", f"{self.hold_up!r}: every tray must hold liquid (g, above 0)")
-        if not 1 <= len(self.calculations) <= 2**15 - 1:
-            fail("calculations", "a task needs at least one calculation")
-        if not isinstance(self.mode, int) or not -128 <= self.mode <= 127:
-            fail("mode", f"{self.mode!r}: a whole number from -128 to 127")
-        points = 0
-        for n, c in enumerate(self.calculations, start=1):
-            where = f"calculations[{n - 1}] (calculation {n})"
+    def _validate_writable(self) -> None:
+        _whole("stages", self.stages)
+        _finite("hold_up", self.hold_up)
+        _whole("mode", self.mode)
+        _truth("new_chart", self.new_chart)
+        if not isinstance(self.calculations, list) or not all(
+                isinstance(c, Calculation) for c in self.calculations):
+            raise TaskError("calculations", "a list of Calculation")
+        for n, c in enumerate(self.calculations):
+            where = f"calculations[{n}]"
             for attr in ("final_time", "vapour_flow", "reflux_flow"):
                 _finite(f"{where}.{attr}", getattr(c, attr))
-            if not c.final_time >= 0:
-                fail(f"{where}.final_time", f"{c.final_time!r}: min, 0 or more")
-            if not isinstance(c.intervals, int) or not 1 <= c.intervals <= 2**31 - 1:
-                fail(f"{where}.intervals", f"{c.intervals!r}: a whole number, 1 or more")
-            if self.new_chart:
-                points = 0
-            if points + c.intervals > MAX_CHART_POINTS:
-                fail(f"{where}.intervals",
-                     f"{c.intervals}: the chart holds {MAX_CHART_POINTS} points and {points} "
-                     f"are taken; use fewer intervals or new_chart=True")
-            if not c.reflux_flow <= c.vapour_flow:
-                fail(f"{where}.reflux_flow", f"{c.reflux_flow!r} g/min is above the vapour flow "
-                                             f"{c.vapour_flow!r} g/min")
-            elif not c.reflux_flow >= 0:
-                fail(f"{where}.reflux_flow", f"{c.reflux_flow!r} g/min: a flow is 0 or more")
-            if c.draws_distillate() or self.mode >= 100:
-                points += c.intervals
+            _whole(f"{where}.intervals", c.intervals)
+            _truth(f"{where}.fresh_start", c.fresh_start)
+            _truth(f"{where}.empty_receiver", c.empty_receiver)
             for attr in ("conc_in", "conc_out", "report", "chart"):
-                name = getattr(c, attr)
-                if not isinstance(name, str) or not name.strip():
-                    fail(f"{where}.{attr}", "a file name is needed")
-                if len(name) > NAME_LENGTH:
-                    fail(f"{where}.{attr}",
-                         f"'{name}' has {len(name)} characters; the program uses {NAME_LENGTH}")
-                if name != name.strip() or "\n" in name:
-                    fail(f"{where}.{attr}", f"'{name}': no leading or trailing blanks")
-                if "'" in name and '"' in name:
-                    fail(f"{where}.{attr}", f"'{name}' holds both kinds of quotes")
-            if not isinstance(c.name, str) or c.name != c.name.strip() or "\n" in c.name \
-                    or "\r" in c.name:
-                fail(f"{where}.name", f"{c.name!r}: one line of text, no leading or trailing "
-                                      "blanks")
-            if len(c.components) != COMPONENTS:
-                fail(f"{where}.components", f"{len(c.components)} entries; one for each of the "
-                                            f"{COMPONENTS} components")
-            for i, k in enumerate(c.components, start=1):
-                if not isinstance(k.colour, int) or not 0 <= k.colour <= 255:
-                    fail(f"{where}.components[{i - 1}].colour",
-                         f"{k.colour!r}: a palette index 0 ... 255")
-                if not abs(k.multiplier) <= 3.4e38:
-                    fail(f"{where}.components[{i - 1}].multiplier",
-                         f"{k.multiplier!r}: a finite number")
-        if check_files:
-            self._validate_amounts()
+                _writable_name(f"{where}.{attr}", getattr(c, attr))
+            if not isinstance(c.name, str) or c.name != c.name.strip() \
+                    or any(ch < " " or ch == "\x7f" for ch in c.name):
+                raise TaskError(f"{where}.name", f"{c.name!r}: one line of text, no leading "
+                                                 "or trailing blanks")
+            if not isinstance(c.components, list) or len(c.components) != COMPONENTS \
+                    or not all(isinstance(k, ComponentChart) for k in c.components):
+                raise TaskError(f"{where}.components", f"a list of {COMPONENTS} ComponentChart, "
+                                                       "one for each component")
+            for i, k in enumerate(c.components):
+                _finite(f"{where}.components[{i}].multiplier", k.multiplier)
+                _whole(f"{where}.components[{i}].colour", k.colour)
 
-    def _validate_amounts(self) -> None:
-        # The cube's amount along the chain of calculations: a continuation from the
-        # previous calculation's output starts with what that one left.
+    def _validate_chain(self) -> None:
+        # A continuation from the state an earlier calculation saves starts with what that
+        # one left in the cube: the saved amount, in single precision, is the cube's less
+        # the distillate drawn. The program refuses (error 6) a calculation drawing as much.
         saved: dict[str, float] = {}
         for n, c in enumerate(self.calculations, start=1):
-            where = f"calculations[{n - 1}] (calculation {n})"
             if c.fresh_start:
                 charge = self.charge(c.conc_in)
-                if charge is None:
-                    raise TaskError(f"{where}.conc_in", f"no charge '{c.conc_in}' in task.inputs "
-                                    f"or {self.folder or 'the task folder'}")
-                charge.validate(f"charge '{c.conc_in}'")
-                cube = charge.amount - (self.model_stages - 2) * self.hold_up
-                if cube < 0:
-                    raise TaskError(f"{where}.conc_in", f"the {self.trays} trays of "
-                                    f"{self.hold_up} g take more than the charge of "
-                                    f"{charge.amount} g")
-            elif c.conc_in in saved:
-                cube = saved[c.conc_in]
+                cube = None if charge is None else \
+                    charge.amount - (self.model_stages - 2) * self.hold_up
             else:
-                cube = None  # a state from elsewhere: the program checks it
-            if cube is not None:
-                if not c.distillate_rate * c.final_time < cube:
-                    raise TaskError(f"{where}.final_time", f"{c.distillate_rate:g} g/min for "
-                                    f"{c.final_time:g} min draws "
-                                    f"{c.distillate_rate * c.final_time:g} g, not less than "
-                                    f"the {cube:g} g in the cube")
+                cube = saved.get(c.conc_in)
+            if cube is not None and not c.distillate_rate * c.final_time < cube:
+                raise TaskError(f"calculations[{n - 1}].final_time",
+                                f"calculation {n}: {c.distillate_rate:g} g/min for "
+                                f"{c.final_time:g} min draws {c.distillate_rate * c.final_time:g} g, "
+                                f"not less than the {cube:g} g in the cube (error 6)", number=6,
+                                variable="TEND")
+            if cube is None:
+                saved.pop(c.conc_out, None)
+            else:
                 saved[c.conc_out] = _single(cube - c.distillate_rate * c.final_time)
 
     def charge(self, name: str) -> Charge | None:
@@ -284,8 +263,33 @@ class Task:
 
 
 def _finite(where: str, x) -> None:
-    if not isinstance(x, (int, float)) or isinstance(x, bool) or not math.isfinite(x):
+    # numpy's numbers are numbers.Real too
+    if isinstance(x, bool) or not isinstance(x, numbers.Real) or not math.isfinite(x):
         raise TaskError(where, f"{x!r} is not a finite number")
+
+
+def _whole(where: str, x) -> None:
+    if isinstance(x, bool) or not isinstance(x, numbers.Integral):
+        raise TaskError(where, f"{x!r} is not a whole number")
+
+
+def _truth(where: str, x) -> None:
+    if not isinstance(x, (bool, np.bool_)):
+        raise TaskError(where, f"{x!r} is not True or False")
+
+
+def _writable_name(where: str, name) -> None:
+    """A name the program reads back as it is written: text of 1 ... 20 bytes, no
+    control characters, no blanks at either end."""
+    if not isinstance(name, str) or not name:
+        raise TaskError(where, f"{name!r}: a file name is needed")
+    size = len(name.encode("utf-8", "surrogateescape"))
+    if size > NAME_LENGTH:
+        raise TaskError(where, f"{name!r} has {size} bytes; the program reads {NAME_LENGTH}")
+    if any(ch < " " or ch == "\x7f" for ch in name):
+        raise TaskError(where, f"{name!r} holds a control character")
+    if name != name.strip(" "):
+        raise TaskError(where, f"{name!r}: no leading or trailing blanks")
 
 
 def _real(x: float) -> str:
@@ -298,10 +302,12 @@ def _logical(b: bool) -> str:
 
 
 def _name(name: str) -> str:
-    if _BARE_NAME.fullmatch(name):
+    """The name as the free-form reader takes it back: bare when it can be, else quoted
+    (a quote within doubled), as a repeat count (``1*out.txt``) would be taken otherwise."""
+    if _BARE_NAME.fullmatch(name) and not _REPEAT.match(name):
         return name
     quote = "'" if "'" not in name else '"'
-    return quote + name + quote
+    return quote + name.replace(quote, quote * 2) + quote
 
 
 def _name_in(line: str) -> str:
@@ -319,7 +325,7 @@ def read_task(path) -> Task:
     path = Path(path)
     if path.is_dir():
         path = path / TASK_FILE_NAME
-    text = path.read_text(errors="replace")
+    text = read_text(path)
     reader = FreeFormReader(text, str(path))
     lines = text.replace("\r\n", "\n").split("\n")
     stages, hold_up, ncalc, mode, new_chart = reader.read([INT4, REAL8, INT2, INT1, LOGICAL],

@@ -107,38 +107,47 @@ def test_failed_run_raises_run_error_with_the_rows_computed(program, tmp_path):
     assert [s.calculation for s in err.result.series] == [1]
     assert len(err.result[1]) == 11 and err.result[1].is_final[-1]
     # Validation with the files knows it beforehand.
-    with pytest.raises(ValueError, match=r"calculation 2\).final_time"):
+    with pytest.raises(batchrect.TaskError, match=r"calculations\[1\]\.final_time"):
         task.validate()
 
 
-def test_missing_charge_is_a_run_error_naming_the_file(program, tmp_path):
-    task = batchrect.read_task(SOURCE / "examples" / "default")
-    task.calculations[0].conc_in = "nothere.txt"
-    with pytest.raises(batchrect.RunError) as e:
-        batchrect.run(task, program=program)
-    assert "file not found, unit 7, file nothere.txt" in e.value.message
-    assert e.value.status == 1
-
-
-def test_run_error_holds_the_located_reading_error_and_the_warnings(program, tmp_path):
+def test_what_the_programs_check_refuses_is_refused_before_running(program, tmp_path):
     folder = tmp_path / "bad"
     folder.mkdir()
-    default = SOURCE / "examples" / "default"
-    (folder / "task06.txt").write_bytes((default / "task06.txt").read_bytes())
-    # A value that is not a number: the reading error, and on standard error where it is.
+    (folder / "task06.txt").write_bytes((DEFAULT / "task06.txt").read_bytes())
+    # A value that is not a number: where it is, and the variable.
     (folder / "conc1.txt").write_text("5000.0\n2.0 x 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n")
-    with pytest.raises(batchrect.RunError) as e:
-        batchrect.run(folder, program=program)
-    assert e.value.message == "severe: input conversion error, unit 7, file conc1.txt"
-    assert re.match(r"conc1\.txt:2:\d+: ", e.value.location), e.value.location
-    assert e.value.location in str(e.value) and e.value.warnings == []
-    # A negative percentage (and a sum of 98): its warning, then error 7.
+    with pytest.raises(batchrect.FreeFormError) as e:
+        batchrect.run(folder, workdir=tmp_path / "r", program=program)
+    err = e.value
+    assert (err.file, err.line, err.column, err.variable) == ("conc1.txt", 2, 5, "CONC(2) of stage 1")
+    assert str(err).startswith('conc1.txt, line 2, column 5: CONC(2) of stage 1: cannot read "x"')
+    assert not (tmp_path / "r" / "rep.txt").exists()    # nothing ran
+    # A negative percentage (and a sum of 98): the warning rides along with error 7.
     (folder / "conc1.txt").write_text("5000.0\n-2.0 5.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n")
-    with pytest.raises(batchrect.RunError) as e:
+    with pytest.raises(batchrect.TaskError) as e:
         batchrect.run(folder, program=program)
-    assert e.value.message.endswith("PROGRAM ABORTED, ERROR 7: SUM CONC NE 100 %")
-    assert e.value.location == ""
-    assert len(e.value.warnings) == 1 and "negative" in e.value.warnings[0]
+    assert (e.value.field, e.value.number, e.value.variable) == \
+        ("calculations[0].conc_in", 7, "CONC")
+    assert [p.severity for p in e.value.problems] == ["warning", "error"]
+    # A charge that is nowhere.
+    task = batchrect.read_task(DEFAULT)
+    task.calculations[0].conc_in = "nothere.txt"
+    with pytest.raises(batchrect.TaskError, match=r"calculations\[0\]\.conc_in: .*'nothere.txt'"):
+        batchrect.run(task, program=program)
+
+
+def test_run_error_holds_the_located_reading_error_and_the_warnings(tmp_path):
+    exe = fake_program(tmp_path, "echo 'warning: conc5.txt:2: stage 1 has a negative mass "
+                                 "percentage' >&2; echo 'conc5.txt:2:5: CONC(2) of stage 1 "
+                                 "(real): cannot read \"x\"' >&2; echo ' severe: input conversion "
+                                 "error, unit 7, file conc5.txt'; exit 1")
+    with pytest.raises(batchrect.RunError) as e:
+        batchrect.run(DEFAULT, program=exe)
+    assert e.value.message == "severe: input conversion error, unit 7, file conc5.txt"
+    assert e.value.location == 'conc5.txt:2:5: CONC(2) of stage 1 (real): cannot read "x"'
+    assert e.value.location in str(e.value) and e.value.status == 1
+    assert e.value.warnings == ["warning: conc5.txt:2: stage 1 has a negative mass percentage"]
 
 
 def test_the_programs_own_check(program, tmp_path):
@@ -192,9 +201,10 @@ def test_program_is_found_from_the_environment(monkeypatch, program):
 
 
 def fake_program(tmp_path, script: str) -> str:
-    """A stand-in for the program: a shell script."""
+    """A stand-in for the program: a shell script, whose check finds nothing."""
     exe = tmp_path / "fake-batchrect"
-    exe.write_text("#!/bin/sh\n" + script + "\n")
+    exe.write_text("#!/bin/sh\n"
+                   "[ \"$1\" = --check ] && { echo '{\"problems\": []}'; exit 0; }\n" + script + "\n")
     exe.chmod(0o755)
     return str(exe)
 
@@ -250,3 +260,11 @@ def test_a_final_state_is_the_runs_own(program, tmp_path):
     table.write_text("".join(row for row in rows if ",final," not in row))
     again = batchrect.Result.from_folder(tmp_path / "r")
     assert again.final_states == [None, None]
+
+
+def test_a_check_that_says_nothing_is_no_check(tmp_path):
+    exe = tmp_path / "mute"
+    exe.write_text("#!/bin/sh\nexit 0\n")
+    exe.chmod(0o755)
+    with pytest.raises(batchrect.RunError, match="no check"):
+        batchrect.check(DEFAULT, program=str(exe))

@@ -54,8 +54,9 @@ def test_a_failed_variant_takes_its_place(program, singles):
     variants = reflux_sweep()
     variants[2].calculations[0].conc_in = "missing.txt"
     results = study(variants, program=program, progress=False)
-    assert isinstance(results[2], batchrect.RunError)
-    assert "file not found, unit 7, file missing.txt" in results[2].message
+    # Refused by the program's check before it runs, naming the field.
+    assert isinstance(results[2], batchrect.TaskError)
+    assert results[2].field == "calculations[0].conc_in" and "missing.txt" in str(results[2])
     for k in (0, 1, 3, 4):
         same_result(results[k], singles[k])
 
@@ -139,7 +140,8 @@ def test_study_command_line(program, tmp_path):
     lines = done.stdout.splitlines()
     assert lines[0].split() == ["reflux-45", "ok"]
     assert lines[1].split() == ["reflux-47", "ok"]
-    assert lines[2].startswith("broken     failed: severe: file not found, unit 7, file conc1.txt")
+    assert lines[2].startswith("broken     failed: calculations[0].conc_in: ") and \
+        "'conc1.txt' neither exists" in lines[2]
     summary = [line.split() for line in lines[4:]]
     assert summary[0][:3] == ["run", "calc", "time"]
     # Final receiver: 5 g/min and 3 g/min for 600 min; 65.27 % component 3 at reflux 45 (README).

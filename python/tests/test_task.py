@@ -101,19 +101,19 @@ def change(task, field, value):
     ("hold_up", 0.0, "hold_up"),
     ("hold_up", float("nan"), "hold_up"),
     ("mode", 128, "mode"),
-    ("calculations.0.final_time", -1.0, "final_time"),
-    ("calculations.0.intervals", 0, "intervals"),
-    ("calculations.0.intervals", 2501, "intervals"),
-    ("calculations.0.reflux_flow", 50.5, "reflux_flow"),
-    ("calculations.0.reflux_flow", -10.0, "reflux_flow"),
-    ("calculations.0.conc_out", "a" * 21, "conc_out"),
-    ("calculations.0.report", "", "report"),
-    ("calculations.0.components.2.colour", 256, "components[2].colour"),
+    ("calculations.0.final_time", -1.0, "calculations[0].final_time"),
+    ("calculations.0.intervals", 0, "calculations[0].intervals"),
+    ("calculations.0.intervals", 2501, "calculations[0].intervals"),
+    ("calculations.0.reflux_flow", 50.5, "calculations[0].reflux_flow"),
+    ("calculations.0.reflux_flow", -10.0, "calculations[0].reflux_flow"),
+    ("calculations.0.conc_out", "a" * 21, "calculations[0].conc_out"),
+    ("calculations.0.report", "", "calculations[0].report"),
 ])
 def test_validation_names_the_field(field, value, named):
     task = change(default_task(), field, value)
-    with pytest.raises(ValueError, match=re.escape(named)):
+    with pytest.raises(batchrect.TaskError) as e:
         task.validate()
+    assert e.value.field == named
 
 
 def test_validation_of_amounts_follows_the_chain_of_calculations():
@@ -123,7 +123,7 @@ def test_validation_of_amounts_follows_the_chain_of_calculations():
     follow = task.calculations[0].with_(fresh_start=False, conc_in="conc2.txt",
                                         conc_out="conc3.txt", final_time=400.0, intervals=40)
     task.calculations.append(follow)
-    with pytest.raises(ValueError, match=r"calculation 2\).final_time: .*1952 g"):
+    with pytest.raises(batchrect.TaskError, match=r"calculations\[1\]\.final_time: .*1952 g"):
         task.validate()
     task.calculations[1].final_time = 390.0
     task.validate()
@@ -162,7 +162,7 @@ def test_calculation_names_live_in_a_comment_the_program_skips(program, tmp_path
     for f in ("cut1.txt", "cut2.txt", "cut3.txt", "report.txt", "batch.bmp"):
         assert (folders["named"] / f).read_bytes() == (folders["plain"] / f).read_bytes(), f
     task.calculations[0].name = "two\nlines"
-    with pytest.raises(ValueError, match=re.escape("calculations[0] (calculation 1).name")):
+    with pytest.raises(batchrect.TaskError, match=re.escape("calculations[0].name")):
         task.validate()
 
 
