@@ -178,7 +178,7 @@ def parse_plan(form: dict) -> Plan:
     try:
         task.validate(check_files=True)
     except TaskError as e:
-        raise FormErrors({field_of_task_error(e.field, e.problem): e.problem}) from None
+        raise FormErrors({field_of_task_error(e.field, e.problem, e.number): e.problem}) from None
     return Plan(task=task, names=names, conditions=conditions, integrator=integrator)
 
 
@@ -188,13 +188,15 @@ _TASK_TO_FORM = {"final_time": "time", "intervals": "time", "vapour_flow": "vapo
                  "conc_in": "time"}
 
 
-def field_of_task_error(task_field: str, problem: str = "") -> str:
+def field_of_task_error(task_field: str, problem: str = "", number: int | None = None) -> str:
     """The form field of a task field the package names (``calculations[1].reflux_flow`` is
-    the reflux of the second cut); ``""`` for the plan as a whole."""
+    the reflux of the second cut), with the program's error number when it has one; ``""``
+    for the plan as a whole."""
     m = _CALCULATION_FIELD.match(task_field or "")
     if m:
-        if m.group(2) == "conc_in" and m.group(1) == "0":  # the trays take the whole charge
-            return "charge.amount"
+        if m.group(2) == "conc_in" and m.group(1) == "0":
+            # the charge's percentages (error 7), or trays that take the whole charge
+            return "charge.sum" if number == 7 else "charge.amount"
         return f"cuts.{m.group(1)}.{_TASK_TO_FORM.get(m.group(2), 'time')}"
     if task_field in ("stages", "hold_up"):
         return task_field

@@ -46,10 +46,10 @@ def test_reflux_ratio_gives_the_reflux_flow(ratio, reflux_flow):
 @pytest.mark.parametrize("changes, field, words", [
     ({"stages": "five"}, "stages", "a number"),
     ({"stages": "4.5"}, "stages", "whole number"),
-    ({"stages": 1}, "stages", "stages"),
+    ({"stages": 1}, "stages", "NTAR at least 2"),
     ({"hold_up": "nan"}, "hold_up", "finite"),
     ({"charge__percentages__2": 38}, "charge.sum", "add up to 98"),
-    ({"charge__amount": 40}, "charge.amount", "take more than the charge"),
+    ({"charge__amount": 40}, "charge.amount", "once the trays are filled"),
     ({"cuts__0__reflux": 55}, "cuts.0.reflux", "above the vapour flow"),
     ({"cuts__0__time": 1200}, "cuts.0.time", "not less than"),
     ({"cuts__0__end_kind": "condition", "cuts__0__condition": "receiver_below",
