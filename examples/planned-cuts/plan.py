@@ -16,7 +16,7 @@ from batchrect.cuts import (Cut, plan_cuts, receiver_amount_reaches, receiver_be
 HERE = Path(__file__).resolve().parent
 
 
-def make_plan(folder=HERE):
+def make_plan(folder=HERE, overwrite=False):
     # The column of the default example: cube and four trays of 12 g, 50 g/min boil-up,
     # a record every 10 min.
     template = batchrect.Task(
@@ -34,11 +34,11 @@ def make_plan(folder=HERE):
         # Tails at ratio 4 until 1 kg is collected.
         Cut(receiver_amount_reaches(1000.0), max_time=200.0, reflux_flow=40.0, name="tails"),
     ]
-    return plan_cuts(template, cuts, path=folder, resolution=0.1)
+    return plan_cuts(template, cuts, path=folder, resolution=0.1, overwrite=overwrite)
 
 
 def main(argv) -> int:
-    plan = make_plan(Path(argv[1]) if len(argv) > 1 else HERE)
+    plan = make_plan(Path(argv[1]) if len(argv) > 1 else HERE, overwrite=len(argv) == 1)
     print(f"{plan.path}:")
     print("cut     own min  ends at min  receiver g  comp. 1 %  comp. 2 %  comp. 3 %  top °C")
     for c in plan.cuts:

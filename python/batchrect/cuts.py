@@ -6,259 +6,110 @@ final state), never at the calculation's start, which is only the state it was g
 end sought is the first time at which the condition holds after it has been false: a cut
 ends when the head temperature *reaches* 78.5 °C, or the receiver's component 3 *falls*
 below 80 %, after the cut has begun.
+
+The search runs only the calculation it searches (see ``search.py``): the calculations before
+it are run once, and every trial of its final time continues from the state they saved.
 """
 
 from __future__ import annotations
 
-from dataclasses import dataclass
+from dataclasses import dataclass, field
+import math
 from pathlib import Path
 import shutil
 
 import numpy as np
 
-from .errors import ConditionNotMet
+from .conditions import (Condition, cube_above, cube_amount_below, cube_below,  # noqa: F401
+                         receiver_above, receiver_amount_reaches, receiver_below,
+                         recovery_reaches, top_temperature_reaches, vapour_above, vapour_below,
+                         vapour_steady)
+from .errors import ConditionNotMet, TaskError
 from .result import Result
 from .runner import run
-from .task import Calculation, Task, TASK_FILE_NAME
+from .policies import Step
+from .search import Chain, Found, not_met, search_end
+from .task import Calculation, Task, TASK_FILE_NAME, reflux_for
 
 __all__ = ["Condition", "ConditionNotMet", "top_temperature_reaches", "receiver_amount_reaches",
-           "receiver_below", "receiver_above", "vapour_below", "vapour_above", "end_when",
+           "receiver_below", "receiver_above", "vapour_below", "vapour_above", "cube_below",
+           "cube_above", "cube_amount_below", "recovery_reaches", "vapour_steady", "end_when",
            "Cut", "Plan", "PlannedCut", "plan_cuts"]
 
 
-class Condition:
-    """Something true or false of every record of a calculation; combine with ``&`` and ``|``."""
-
-    def holds(self, series) -> np.ndarray:
-        """One truth value per record of the series."""
-        raise NotImplementedError
-
-    def values(self, series, k: int) -> list[str]:
-        """What the condition looks at, at record k, in words."""
-        raise NotImplementedError
-
-    def __and__(self, other: "Condition") -> "Condition":
-        return _Both(self, other)
-
-    def __or__(self, other: "Condition") -> "Condition":
-        return _Either(self, other)
-
-
-@dataclass(frozen=True)
-class _Both(Condition):
-    a: Condition
-    b: Condition
-
-    def holds(self, series):
-        return self.a.holds(series) & self.b.holds(series)
-
-    def values(self, series, k):
-        return self.a.values(series, k) + self.b.values(series, k)
-
-    def __str__(self):
-        return f"({self.a}) and ({self.b})"
-
-
-@dataclass(frozen=True)
-class _Either(Condition):
-    a: Condition
-    b: Condition
-
-    def holds(self, series):
-        return self.a.holds(series) | self.b.holds(series)
-
-    def values(self, series, k):
-        return self.a.values(series, k) + self.b.values(series, k)
-
-    def __str__(self):
-        return f"({self.a}) or ({self.b})"
-
-
-@dataclass(frozen=True)
-class _Threshold(Condition):
-    quantity: str        # "top_temperature", "receiver", or "receiver_percent"/"vapour_percent"
-    component: int       # 1 ... 10 for percentages, 0 otherwise
-    relation: str        # ">=", "<", ">"
-    value: float
-
-    def _quantity(self, series) -> np.ndarray:
-        a = getattr(series, self.quantity)
-        return a[:, self.component - 1] if self.component else a
-
-    def holds(self, series):
-        q = self._quantity(series)
-        return {">=": q >= self.value, "<": q < self.value, ">": q > self.value}[self.relation]
-
-    def _name(self) -> str:
-        return {"top_temperature": "top-tray temperature", "receiver": "receiver amount",
-                "receiver_percent": f"component {self.component} in the receiver",
-                "vapour_percent": f"component {self.component} in the top vapour"}[self.quantity]
-
-    def _unit(self) -> str:
-        return {"top_temperature": " °C", "receiver": " g"}.get(self.quantity, " %")
-
-    def values(self, series, k):
-        return [f"{self._name()} {self._quantity(series)[k]:.6g}{self._unit()}"]
-
-    def __str__(self):
-        words = {">=": "reaches", "<": "below", ">": "above"}[self.relation]
-        return f"{self._name()} {words} {self.value:g}{self._unit()}"
-
-
-def _component(i: int) -> int:
-    if not isinstance(i, int) or not 1 <= i <= 10:
-        raise ValueError(f"component {i!r}: a component number 1 ... 10")
-    return i
-
-
-def top_temperature_reaches(celsius: float) -> Condition:
-    """The top tray's boiling temperature at ``celsius`` °C or above."""
-    return _Threshold("top_temperature", 0, ">=", float(celsius))
-
-
-def receiver_amount_reaches(grams: float) -> Condition:
-    """The receiver holding ``grams`` g or more."""
-    return _Threshold("receiver", 0, ">=", float(grams))
-
-
-def receiver_below(component: int, percent: float) -> Condition:
-    """Component ``component`` below ``percent`` mass % in the receiver's liquid."""
-    return _Threshold("receiver_percent", _component(component), "<", float(percent))
-
-
-def receiver_above(component: int, percent: float) -> Condition:
-    """Component ``component`` above ``percent`` mass % in the receiver's liquid."""
-    return _Threshold("receiver_percent", _component(component), ">", float(percent))
-
-
-def vapour_below(component: int, percent: float) -> Condition:
-    """Component ``component`` below ``percent`` mass % in the vapour leaving the top tray."""
-    return _Threshold("vapour_percent", _component(component), "<", float(percent))
-
-
-def vapour_above(component: int, percent: float) -> Condition:
-    """Component ``component`` above ``percent`` mass % in the vapour leaving the top tray."""
-    return _Threshold("vapour_percent", _component(component), ">", float(percent))
-
-
-def _with_end(task: Task, index: int, final_time: float, interval: float) -> Task:
-    """The task up to calculation ``index`` (from 0), that one ending at ``final_time`` in
-    intervals of about ``interval`` min."""
-    t = task.copy()
-    t.calculations = t.calculations[:index + 1]
-    c = t.calculations[index]
-    c.final_time = float(final_time)
-    c.intervals = max(1, int(round(final_time / interval)))
-    return t
-
-
-def _own_times(series, calc: Calculation) -> np.ndarray:
-    """The records' times within the calculation (process time less the calculation's start)."""
-    own = np.arange(len(series)) * calc.interval_length
-    own[series.is_final] = calc.final_time
-    return own
+def _resolution(resolution) -> float:
+    if isinstance(resolution, bool) or not isinstance(resolution, (int, float)) \
+            or not math.isfinite(resolution) or not resolution > 0:
+        raise TaskError("resolution", f"{resolution!r}: minutes, a finite number above 0")
+    return float(resolution)
 
 
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
-             program=None, runs: list | None = None, integrator: str = "merson") -> Task:
+             program=None, runs: list | None = None) -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
 
-    The program is run once with the calculation's final time as the search range; the
-    first record at which the condition holds, after one at which it did not, brackets the
-    end, which bisection on the final time then narrows down. Raises ``ConditionNotMet``
-    naming the last values reached when the condition never becomes true in the range.
-    ``runs``, when a list, receives every ``Result`` of the search.
-
-    With ``integrator="stiff"`` the program finds the end itself in one run, to its
-    integrator's tolerance instead of ``resolution`` (``stiff_cuts.end_in_run``); a
-    condition it cannot take (an ``&``) is searched by bisection of stiff runs.
+    The calculations before it run once; the program then runs the calculation itself over
+    its final time as the search range, continuing from the state they saved. The first
+    record at which the condition holds, after one at which it did not, brackets the end,
+    which bisection on the final time then narrows down, until the bracket is ``resolution``
+    min wide or can shrink no more. Raises ``ConditionNotMet`` naming the value nearest to
+    the condition (and when) when it never becomes true in the range. ``runs``, when a
+    list, receives every ``Result`` of the search.
     """
-    if not resolution > 0:
-        raise ValueError(f"resolution {resolution!r}: minutes, above 0")
+    resolution = _resolution(resolution)
     index = calculation - 1
     if not 0 <= index < len(task.calculations):
-        raise ValueError(f"calculation {calculation}: the task has {len(task.calculations)}")
+        raise TaskError("calculation", f"{calculation}: the task has {len(task.calculations)}")
     charges_known = all(task.charge(c.conc_in) is not None
                         for c in task.calculations if c.fresh_start)
     task.validate(check_files=charges_known)  # a search range that runs the cube dry, say
-    calc = task.calculations[index]
-    interval = calc.interval_length if calc.intervals > 0 and calc.final_time > 0 else 1.0
-
-    # --- the stiff integrator: the end found in the run (stiff_cuts) ---
-    if integrator == "stiff":
-        from .stiff_cuts import end_in_run
-        found = end_in_run(task, calculation, condition, program=program, runs=runs)
-        if found is not None:
-            end_time, result = found
-            if end_time is None:
-                series = result[calculation]
-                raise ConditionNotMet(f"{condition}: not met within the {calc.final_time:g} min of "
-                                      f"calculation {calculation}; at its end "
-                                      f"{', '.join(condition.values(series, len(series) - 1))}")
-            out = task.copy()
-            out.calculations[index].final_time = end_time
-            out.calculations[index].intervals = max(1, int(round(end_time / interval)))
-            return out
-    # --- end of the stiff integrator's passthrough ---
-
-    def attempt(final_time):
-        r = run(_with_end(task, index, final_time, interval), program=program, integrator=integrator)
-        if runs is not None:
-            runs.append(r)
-        return r
-
-    first = attempt(calc.final_time)
-    series = first[calculation]
-    holds = condition.holds(series)
-    own = _own_times(series, calc)
-    false_rows = [k for k in range(1, len(series)) if not holds[k]]
-    if not false_rows:
-        first_values = ", ".join(condition.values(series, min(1, len(series) - 1)))
-        raise ConditionNotMet(f"{condition}: holds already at the first record of calculation "
-                              f"{calculation} ({first_values}); nothing to search for")
-    after = [k for k in range(false_rows[0] + 1, len(series)) if holds[k]]
-    if not after:
-        last = len(series) - 1
-        raise ConditionNotMet(f"{condition}: not met within the {calc.final_time:g} min of "
-                              f"calculation {calculation}; at its end "
-                              f"{', '.join(condition.values(series, last))}")
-    k = after[0]
-    lo, hi = own[k - 1], own[k]
-    while hi - lo > resolution:
-        mid = 0.5 * (lo + hi)
-        s = attempt(mid)[calculation]
-        if condition.holds(s)[-1]:
-            hi = mid
-        else:
-            lo = mid
+    with Chain(task, program=program, runs=runs) as chain:
+        chain.extend(task.calculations[:index])
+        found = search_end(chain, task.calculations[index], condition, resolution,
+                           charge=_charge_of(task))
     out = task.copy()
     end = out.calculations[index]
-    end.final_time = float(hi)
-    end.intervals = max(1, int(round(hi / interval)))
+    end.final_time, end.intervals = found.final_time, found.intervals
     return out
+
+
+def _charge_of(task: Task):
+    """The batch's charge: that of the first fresh start (None when it is not known)."""
+    for c in task.calculations:
+        if c.fresh_start:
+            return task.charge(c.conc_in)
+    return None
 
 
 @dataclass
 class Cut:
-    """One cut of a plan: it ends when ``condition`` holds, searched within ``max_time`` min.
+    """One cut of a plan, collected in a receiver of its own: it ends when ``condition``
+    holds, searched within ``max_time`` min.
 
-    Flows left as None are those of the cut before (of the template, for the first).
+    The reflux is given as a flow (``reflux_flow``, g/min) or as a ratio ``reflux_ratio``
+    R = L/D (the flow is then QP·R/(R+1); ``math.inf`` is total reflux); ``policy`` (a
+    schedule or a constant-purity ladder of ``batchrect.policies``) changes the ratio within
+    the cut, each change a continuation into the same receiver. Flows left as None are those
+    of the cut before (of the template, for the first). A policy may end the cut itself, so
+    ``condition`` may then be None.
     """
 
-    condition: Condition
+    condition: Condition | None
     max_time: float
     reflux_flow: float | None = None
     vapour_flow: float | None = None
     name: str = ""
+    reflux_ratio: float | None = None
+    policy: object = None
 
 
 @dataclass
 class PlannedCut:
-    """A cut as the plan found it: its calculation's own final time, the process time at its
-    end, and the receiver's amount (g) and composition (mass %) and the top-tray temperature
-    (°C) at its end."""
+    """A cut as the plan found it: its calculations' own final times added up, the process
+    time at its end, and the receiver's amount (g) and composition (mass %) and the top-tray
+    temperature (°C) at its end, its number of calculations."""
 
     name: str
     final_time: float
@@ -266,68 +117,203 @@ class PlannedCut:
     receiver: float
     receiver_percent: np.ndarray
     top_temperature: float
+    calculations: int = 1
 
 
 @dataclass
 class Plan:
-    """A plan of cuts: the task the program alone reproduces, its cuts and the run of it."""
+    """A plan of cuts: the task the program alone reproduces, its cuts and the run of it;
+    ``runs`` the program's runs the search made."""
 
     task: Task
     cuts: list[PlannedCut]
     result: Result
     path: Path | None = None
+    runs: int = 0
+    pieces: dict = field(default_factory=dict, repr=False)  #: saved state text by file name
+
+    def report(self):
+        """The cut report of the plan's run (``Result.cuts``)."""
+        return self.result.cuts()
+
+
+def _steps(cut: Cut) -> list[Step]:
+    if cut.policy is not None:
+        return list(cut.policy.steps())
+    return [Step(None, cut.reflux_ratio)]
+
+
+def _check_cut(cut: Cut, where: str) -> None:
+    if not isinstance(cut.max_time, (int, float)) or isinstance(cut.max_time, bool) \
+            or not math.isfinite(cut.max_time) or not cut.max_time > 0:
+        raise TaskError(f"{where}.max_time", f"{cut.max_time!r}: min, a finite number above 0")
+    if cut.reflux_flow is not None and cut.reflux_ratio is not None:
+        raise TaskError(f"{where}.reflux_ratio", "give the reflux as a flow or as a ratio, "
+                                                 "not both")
+    if cut.reflux_ratio is not None and not cut.reflux_ratio >= 0:
+        raise TaskError(f"{where}.reflux_ratio", f"{cut.reflux_ratio!r}: 0 or more")
+    if cut.condition is None and cut.policy is None:
+        raise TaskError(f"{where}.condition", "a cut needs a condition to end on")
+
+
+def _cube_at_start(chain: Chain, task: Task, calc: Calculation) -> float:
+    """What the cube holds when ``calc`` starts (g)."""
+    if calc.fresh_start:
+        charge = task.charge(calc.conc_in)
+        return charge.amount - (task.model_stages - 2) * task.hold_up
+    return chain.state(calc.conc_in).cube
+
+
+def _capped(max_time: float, draw: float, cube: float) -> float:
+    """The search range, shortened where its distillate would take more than the cube holds."""
+    if draw <= 0 or draw * max_time < cube:
+        return max_time
+    t = cube / draw
+    while not draw * t < cube:
+        t = math.nextafter(t, 0.0)
+    return t
 
 
 def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.1, program=None,
-              interval: float | None = None, integrator: str = "merson") -> Plan:
-    """Plans a batch of cuts, each a calculation ending on its condition, each continuing from
-    the state the one before saved and collecting into a fresh receiver.
+              interval: float | None = None, overwrite: bool = False,
+              runs: list | None = None) -> Plan:
+    """Plans a batch of cuts, each collected in a fresh receiver, each ending on its own
+    condition, each continuing from the state the one before saved.
 
     ``template`` gives the column, the charge and the mode; its first calculation the flows,
     the charge file (``conc_in``), the report, the chart colours and, unless ``interval`` is
-    given, the interval length. Cut i writes ``cut<i>.txt`` (and charts ``cut<i>.bmp``).
-    With ``path`` (a folder), the task file and the charge are written there: running the
-    program in that folder reproduces the cuts. Returns the ``Plan``. With
-    ``integrator="stiff"`` every cut's end is found in one run (see ``end_when``) and the
-    plan is run with the stiff integrator.
+    given, the interval length. The calculations of cut i write ``cut<i>.txt`` (and chart
+    ``cut<i>.bmp``); a cut whose policy changes the reflux has one calculation per stretch,
+    the later ones ``cut<i>-<j>.txt``. Every cut is searched from the state the one before
+    saved, running only itself. A search range that would draw more than the cube holds is
+    shortened to what it holds. With ``path`` (a folder), the task file and the charge are
+    written there (existing files only with ``overwrite``): running the program in that
+    folder reproduces the cuts. Returns the ``Plan``; ``runs``, when a list, receives every
+    ``Result`` of the search.
     """
+    resolution = _resolution(resolution)
     if not cuts:
-        raise ValueError("cuts: a plan needs at least one cut")
+        raise TaskError("cuts", "a plan needs at least one cut")
+    for i, cut in enumerate(cuts):
+        _check_cut(cut, f"cuts[{i}]")
+    folder = _target_folder(template, path, overwrite)
     base = template.calculations[0]
-    step = interval if interval is not None else base.interval_length
+    step_length = interval if interval is not None else base.interval_length
+    charge = template.charge(base.conc_in)
+    if charge is None:
+        raise TaskError("template.calculations[0].conc_in",
+                        f"no charge '{base.conc_in}' in template.inputs or "
+                        f"{template.folder or 'the template folder'}")
     task = template.copy()
     task.calculations = []
     vapour, reflux = base.vapour_flow, base.reflux_flow
-    for n, cut in enumerate(cuts, start=1):
-        vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
-        reflux = cut.reflux_flow if cut.reflux_flow is not None else reflux
-        calc = base.with_(final_time=float(cut.max_time),
-                          intervals=max(1, int(round(cut.max_time / step))),
-                          vapour_flow=vapour, reflux_flow=reflux, fresh_start=n == 1,
-                          empty_receiver=n > 1,
-                          conc_in=base.conc_in if n == 1 else f"cut{n - 1}.txt",
-                          conc_out=f"cut{n}.txt", chart=f"cut{n}.bmp")
-        task.calculations.append(calc)
-        task = end_when(task, n, cut.condition, resolution=resolution, program=program,
-                        integrator=integrator)
+    planned_calcs: list[list[int]] = []
+    with Chain(task, program=program, runs=runs) as chain:
+        for i, cut in enumerate(cuts):
+            where = f"cuts[{i}]" + (f" ({cut.name})" if cut.name else "")
+            vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
+            reflux = cut.reflux_flow if cut.reflux_flow is not None else reflux
+            if cut.reflux_ratio is not None:
+                reflux = reflux_for(vapour, cut.reflux_ratio)
+            remaining = float(cut.max_time)
+            mine = []
+            for j, step in enumerate(_steps(cut)):
+                if step.reflux_ratio is not None:
+                    reflux = reflux_for(vapour, step.reflux_ratio)
+                if reflux > vapour:
+                    raise TaskError(f"{where}.reflux_flow", f"{reflux!r} g/min is above the "
+                                                            f"vapour flow {vapour!r} g/min")
+                n = len(task.calculations) + 1
+                out = f"cut{i + 1}.txt" if j == 0 else f"cut{i + 1}-{j + 1}.txt"
+                calc = base.with_(final_time=remaining, intervals=1, vapour_flow=vapour,
+                                  reflux_flow=reflux, fresh_start=n == 1,
+                                  empty_receiver=n > 1 and j == 0,
+                                  conc_in=base.conc_in if n == 1
+                                  else task.calculations[-1].conc_out,
+                                  conc_out=out, chart=out[:-4] + ".bmp", name=cut.name)
+                draw = calc.distillate_rate
+                calc.final_time = _capped(remaining, draw, _cube_at_start(chain, task, calc))
+                calc.intervals = max(1, int(round(calc.final_time / step_length)))
+                found = _search_step(chain, calc, cut, step, j, resolution, charge, where)
+                calc.final_time, calc.intervals = found.final_time, found.intervals
+                task.calculations.append(calc)
+                chain.append(calc, found)
+                mine.append(n)
+                remaining -= found.final_time
+                ended = cut.condition is not None and bool(
+                    cut.condition.holds(found.series, charge)[-1])
+                if ended or step.until is None or not remaining > 0:
+                    break
+            planned_calcs.append(mine)
+        pieces = dict(chain.saved)
+        searched = chain.runs_made
     task.validate()
-    result = run(task, program=program, integrator=integrator)
-    planned = []
-    for n, (cut, state) in enumerate(zip(cuts, result.final_states), start=1):
-        planned.append(PlannedCut(name=cut.name or f"cut {n}",
-                                  final_time=task.calculations[n - 1].final_time,
-                                  end_time=state.time, receiver=state.receiver,
-                                  receiver_percent=state.receiver_percent.copy(),
-                                  top_temperature=state.top_temperature))
-    written = None
-    if path is not None:
-        folder = Path(path)
-        folder.mkdir(parents=True, exist_ok=True)
-        charge = base.conc_in
-        if charge in template.inputs:
-            template.inputs[charge].write(folder / charge)
-        elif template.folder is not None and (Path(template.folder) / charge).exists():
-            if (Path(template.folder) / charge).resolve() != (folder / charge).resolve():
-                shutil.copyfile(Path(template.folder) / charge, folder / charge)
-        written = task.write(folder / TASK_FILE_NAME)
-    return Plan(task=task, cuts=planned, result=result, path=written)
+    result = run(task, program=program)
+    planned = [_planned(cut, i, task, result, numbers)
+               for i, (cut, numbers) in enumerate(zip(cuts, planned_calcs))]
+    written = _write_plan(template, task, folder) if folder is not None else None
+    return Plan(task=task, cuts=planned, result=result, path=written, runs=searched,
+                pieces=pieces)
+
+
+def _search_step(chain: Chain, calc: Calculation, cut: Cut, step: Step, j: int,
+                 resolution: float, charge, where: str) -> Found:
+    """Finds where one stretch of a cut ends: on its own end or on the cut's condition."""
+    ends = [c for c in (step.until if isinstance(step.until, Condition) else None,
+                        cut.condition) if c is not None]
+    duration = step.until if isinstance(step.until, (int, float)) else None
+    if duration is not None:
+        calc.final_time = min(calc.final_time, float(duration))
+        calc.intervals = max(1, int(round(calc.final_time / _length(calc))))
+    # A later stretch starts where the one before ended, with the cut's condition false.
+    from_start = j > 0
+    if not ends:
+        return chain.run_to(calc, calc.final_time, calc.intervals)
+    condition = ends[0] if len(ends) == 1 else ends[0] | ends[1]
+    try:
+        return search_end(chain, calc, condition, resolution, charge=charge,
+                          look_at_start=from_start)
+    except ConditionNotMet as e:
+        if duration is not None and e.kind == "not met":
+            return chain.run_to(calc, calc.final_time, calc.intervals)
+        if step.on_stuck == "next" and e.kind == "holds already":
+            length = _length(calc)
+            return chain.run_to(calc, length, 1)
+        raise not_met(f"{where}: {e}", e.kind) from None
+
+
+def _length(calc: Calculation) -> float:
+    return calc.interval_length if calc.intervals > 0 and calc.final_time > 0 else 1.0
+
+
+def _planned(cut: Cut, i: int, task: Task, result: Result, numbers: list[int]) -> PlannedCut:
+    state = result.final_states[numbers[-1] - 1]
+    return PlannedCut(name=cut.name or f"cut {i + 1}",
+                      final_time=sum(task.calculations[n - 1].final_time for n in numbers),
+                      end_time=state.time, receiver=state.receiver,
+                      receiver_percent=state.receiver_percent.copy(),
+                      top_temperature=state.top_temperature, calculations=len(numbers))
+
+
+def _target_folder(template: Task, path, overwrite: bool) -> Path | None:
+    """The plan's folder; refused before anything runs when it holds a task file already."""
+    if path is None:
+        return None
+    folder = Path(path)
+    existing = folder / TASK_FILE_NAME
+    if existing.exists() and not overwrite:
+        raise TaskError("path", f"{existing} exists already; give overwrite=True to replace "
+                                "it, or another folder")
+    return folder
+
+
+def _write_plan(template: Task, task: Task, folder: Path) -> Path:
+    folder.mkdir(parents=True, exist_ok=True)
+    charge = template.calculations[0].conc_in
+    if charge in template.inputs:
+        template.inputs[charge].write(folder / charge)
+    elif template.folder is not None and (Path(template.folder) / charge).exists():
+        source = Path(template.folder) / charge
+        if source.resolve() != (folder / charge).resolve():
+            shutil.copyfile(source, folder / charge)
+    return task.write(folder / TASK_FILE_NAME)

@@ -424,6 +424,20 @@ class Result:
                              "(the program's --profile FILE)")
         return self.profiles.at(time, calculation)
 
+    def cuts(self):
+        """The cut report: one row per receiver's worth (name, times, amount in g and l,
+        composition, recovery of each component, mean reflux ratio, head temperatures, cube
+        left) and a last row for the residue in the cube and on the trays; a
+        ``pandas.DataFrame`` (``batchrect.report.cut_report``)."""
+        from .report import cut_report
+        return cut_report(self)
+
+    def balance(self):
+        """The batch's material balance per component: charge against cuts, residue and
+        trays, with the relative closure error (``batchrect.report.balance``)."""
+        from .report import balance
+        return balance(self)
+
     @classmethod
     def from_folder(cls, folder: str | Path, table: str | Path | None = None) -> "Result":
         """The result of a run made in ``folder`` with ``--csv``.

@@ -17,7 +17,7 @@ from .concentration import Charge, read_charge
 from .errors import TaskError
 from .freeform import FreeFormReader, read_text, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
 
-__all__ = ["ComponentChart", "Calculation", "Task", "read_task", "TASK_FILE_NAME",
+__all__ = ["ComponentChart", "Calculation", "Task", "read_task", "reflux_for", "TASK_FILE_NAME",
            "COMPONENTS", "MAX_STAGES", "MAX_CHART_POINTS", "NAME_LENGTH"]
 
 COMPONENTS = 10          # components of the model, numbered 1 ... 10
@@ -96,11 +96,31 @@ class Calculation:
         return _single(self.vapour_flow - self.reflux_flow) >= _SINGLE_DRAW
 
     def with_(self, **changes) -> "Calculation":
-        """A copy with some fields changed (``dataclasses.replace``)."""
+        """A copy with some fields changed (``dataclasses.replace``); ``reflux_ratio=R``
+        sets the reflux flow from the (new) vapour flow, ``reflux_for(vapour_flow, R)``."""
+        if "reflux_ratio" in changes:
+            if "reflux_flow" in changes:
+                raise TaskError("reflux_ratio", "give the reflux as a flow or as a ratio, "
+                                                "not both")
+            ratio = changes.pop("reflux_ratio")
+            changes["reflux_flow"] = reflux_for(changes.get("vapour_flow", self.vapour_flow),
+                                                ratio)
         return replace(self, components=copy.deepcopy(self.components), **changes)
 
     def __repr__(self) -> str:
         return _display.calculation_repr(self)
+
+
+def reflux_for(vapour_flow: float, reflux_ratio: float) -> float:
+    """The reflux flow (g/min) of a reflux ratio R = L/D at a vapour flow QP: QP·R/(R+1);
+    ``math.inf`` gives total reflux, FL = QP."""
+    if isinstance(reflux_ratio, bool) or not isinstance(reflux_ratio, (int, float)) \
+            or not reflux_ratio >= 0:
+        raise TaskError("reflux_ratio", f"{reflux_ratio!r}: 0 or more (math.inf for total "
+                                        "reflux)")
+    if math.isinf(reflux_ratio):
+        return float(vapour_flow)
+    return vapour_flow * reflux_ratio / (reflux_ratio + 1.0)
 
 
 @dataclass
