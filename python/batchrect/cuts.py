@@ -45,7 +45,7 @@ def _resolution(resolution) -> float:
 
 
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
-             program=None, runs: list | None = None) -> Task:
+             program=None, runs: list | None = None, integrator: str = "merson") -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
@@ -57,6 +57,10 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     min wide or can shrink no more. Raises ``ConditionNotMet`` naming the value nearest to
     the condition (and when) when it never becomes true in the range. ``runs``, when a
     list, receives every ``Result`` of the search.
+
+    With ``integrator="stiff"`` the program finds the end itself in one run, to its
+    integrator's tolerance instead of ``resolution`` (``stiff_cuts.end_in_run``); a
+    condition it cannot take (an ``&``, say) is searched by bisection of stiff runs.
     """
     resolution = _resolution(resolution)
     index = calculation - 1
@@ -65,14 +69,39 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     charges_known = all(task.charge(c.conc_in) is not None
                         for c in task.calculations if c.fresh_start)
     task.validate(check_files=charges_known)  # a search range that runs the cube dry, say
-    with Chain(task, program=program, runs=runs) as chain:
+    calc = task.calculations[index]
+    if integrator == "stiff":
+        end = _stiff_end(task, calculation, condition, program, runs)
+        if end is not None:
+            out = task.copy()
+            out.calculations[index].final_time = end
+            out.calculations[index].intervals = max(1, int(round(end / _length(calc))))
+            return out
+    with Chain(task, program=program, runs=runs, integrator=integrator) as chain:
         chain.extend(task.calculations[:index])
-        found = search_end(chain, task.calculations[index], condition, resolution,
-                           charge=_charge_of(task))
+        found = search_end(chain, calc, condition, resolution, charge=_charge_of(task))
     out = task.copy()
     end = out.calculations[index]
     end.final_time, end.intervals = found.final_time, found.intervals
     return out
+
+
+def _stiff_end(task: Task, calculation: int, condition: Condition, program, runs):
+    """The calculation's own time at which the stiff integrator met the condition in a run of
+    the task up to it; None for a condition it cannot be given."""
+    from .stiff_cuts import end_in_run
+    found = end_in_run(task, calculation, condition, program=program, runs=runs)
+    if found is None:
+        return None
+    end_time, result = found
+    if end_time is None:
+        series = result[calculation]
+        calc = task.calculations[calculation - 1]
+        raise not_met(f"{condition}: not met within the {calc.final_time:g} min of "
+                      f"calculation {calculation}; at its end "
+                      f"{', '.join(condition.values(series, len(series) - 1))}; "
+                      f"{', '.join(condition.extremes(series))}", "not met")
+    return end_time
 
 
 def _charge_of(task: Task):
@@ -176,7 +205,7 @@ def _capped(max_time: float, draw: float, cube: float) -> float:
 
 def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.1, program=None,
               interval: float | None = None, overwrite: bool = False,
-              runs: list | None = None) -> Plan:
+              runs: list | None = None, integrator: str = "merson") -> Plan:
     """Plans a batch of cuts, each collected in a fresh receiver, each ending on its own
     condition, each continuing from the state the one before saved.
 
@@ -189,7 +218,9 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     shortened to what it holds. With ``path`` (a folder), the task file and the charge are
     written there (existing files only with ``overwrite``): running the program in that
     folder reproduces the cuts. Returns the ``Plan``; ``runs``, when a list, receives every
-    ``Result`` of the search.
+    ``Result`` of the search. With ``integrator="stiff"`` the program finds the end of a
+    cut without a policy in the run itself (see ``end_when``), and the plan runs with the
+    stiff integrator.
     """
     resolution = _resolution(resolution)
     if not cuts:
@@ -208,7 +239,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     task.calculations = []
     vapour, reflux = base.vapour_flow, base.reflux_flow
     planned_calcs: list[list[int]] = []
-    with Chain(task, program=program, runs=runs) as chain:
+    with Chain(task, program=program, runs=runs, integrator=integrator) as chain:
         for i, cut in enumerate(cuts):
             where = f"cuts[{i}]" + (f" ({cut.name})" if cut.name else "")
             vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
@@ -234,7 +265,15 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
                 draw = calc.distillate_rate
                 calc.final_time = _capped(remaining, draw, _cube_at_start(chain, task, calc))
                 calc.intervals = max(1, int(round(calc.final_time / step_length)))
-                found = _search_step(chain, calc, cut, step, j, resolution, charge, where)
+                found = None
+                if integrator == "stiff" and cut.policy is None:
+                    whole = task.copy()
+                    whole.calculations.append(calc)
+                    end = _stiff_end(whole, n, cut.condition, program, runs)
+                    if end is not None:
+                        found = chain.run_to(calc, end, max(1, int(round(end / step_length))))
+                if found is None:
+                    found = _search_step(chain, calc, cut, step, j, resolution, charge, where)
                 calc.final_time, calc.intervals = found.final_time, found.intervals
                 task.calculations.append(calc)
                 chain.append(calc, found)
@@ -248,7 +287,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
         pieces = dict(chain.saved)
         searched = chain.runs_made
     task.validate()
-    result = run(task, program=program)
+    result = run(task, program=program, integrator=integrator)
     planned = [_planned(cut, i, task, result, numbers)
                for i, (cut, numbers) in enumerate(zip(cuts, planned_calcs))]
     written = _write_plan(template, task, folder) if folder is not None else None

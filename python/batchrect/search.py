@@ -48,6 +48,16 @@ class Found:
     #: cube drained, say): ``series`` holds the records made before it stopped
 
 
+class _Saved:
+    """A saved state's text, given to a run as one of its input files."""
+
+    def __init__(self, text: str):
+        self._text = text
+
+    def text(self) -> str:
+        return self._text
+
+
 def not_met(message: str, kind: str) -> ConditionNotMet:
     """A ``ConditionNotMet`` that tells its kind: "not met" or "holds already"."""
     e = ConditionNotMet(message)
@@ -63,9 +73,11 @@ class Chain:
     Used as a context manager: the trials run in a temporary folder removed at the end.
     """
 
-    def __init__(self, task: Task, program=None, runs: list | None = None):
+    def __init__(self, task: Task, program=None, runs: list | None = None,
+                 integrator: str = "merson"):
         self.task = task
         self.program = program
+        self.integrator = integrator
         self.runs = runs
         self.runs_made = 0
         self.calcs: list[Calculation] = []   # settled, each reading its own input name
@@ -123,7 +135,6 @@ class Chain:
 
     def _lead_in(self) -> Task:
         piece = self.task.copy()
-        piece.folder, piece.inputs = None, {}
         piece.calculations = [
             c.with_(final_time=c.final_time / c.intervals, intervals=1,
                     conc_out=f"_lead-in{n}.txt", report=_LEAD_IN_REPORT,
@@ -131,20 +142,18 @@ class Chain:
             for n, c in enumerate(self.calcs, start=1)]
         return piece
 
-    def _inputs(self, piece: Task, folder: Path) -> None:
-        for name in piece.input_files():
-            if name in self.saved:
-                (folder / name).write_text(self.saved[name])
-            elif name in self.task.inputs:
-                self.task.inputs[name].write(folder / name)
-            elif self.task.folder is not None and (Path(self.task.folder) / name).is_file():
-                shutil.copyfile(Path(self.task.folder) / name, folder / name)
+    def _with_inputs(self, piece: Task) -> Task:
+        piece.folder = self.task.folder
+        piece.inputs = {**self.task.inputs, **{name: _Saved(self.saved[name])
+                                               for name in piece.input_files()
+                                               if name in self.saved}}
+        return piece
 
     def _run(self, piece: Task) -> tuple[Result, Path]:
-        folder = Path(tempfile.mkdtemp(dir=self._tmp.name))
-        self._inputs(piece, folder)
         self.runs_made += 1
-        result = run(piece, workdir=folder, program=self.program)
+        folder = Path(self._tmp.name) / f"trial{self.runs_made}"
+        result = run(self._with_inputs(piece), workdir=folder, program=self.program,
+                     integrator=self.integrator)
         if self.runs is not None:
             self.runs.append(result)
         return result, folder

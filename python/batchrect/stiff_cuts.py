@@ -24,16 +24,19 @@ _ENDED = re.compile(r"^batchrect: calculation (\d+) ended after (\S+) min \(proc
 def stop_when_texts(condition, calculation: int) -> list[str] | None:
     """The ``--stop-when`` options of a condition of ``cuts`` for calculation ``calculation``:
     one per threshold of an ``|``; None when the condition holds an ``&``."""
-    from .cuts import _Both, _Either, _Threshold  # the conditions live there
-    if isinstance(condition, _Either):
+    from .conditions import _Either, _Threshold  # the conditions live there
+    if type(condition) is _Either:
         a = stop_when_texts(condition.a, calculation)
         b = stop_when_texts(condition.b, calculation)
         return None if a is None or b is None else a + b
-    if isinstance(condition, _Both) or not isinstance(condition, _Threshold):
+    if not isinstance(condition, _Threshold) or len(condition.components) > 1:
         return None
+    component = condition.components[0] if condition.components else 0
     quantity = {"top_temperature": "head", "receiver": "receiver",
-                "receiver_percent": f"receiver%{condition.component}",
-                "vapour_percent": f"vapour%{condition.component}"}[condition.quantity]
+                "receiver_percent": f"receiver%{component}",
+                "vapour_percent": f"vapour%{component}"}.get(condition.quantity)
+    if quantity is None:
+        return None
     return [f"{calculation}:{quantity}{condition.relation}{condition.value!r}"]
 
 
