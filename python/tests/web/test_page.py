@@ -252,7 +252,10 @@ def test_compare_shows_each_value_side_by_side(browser, server, screenshots, pro
         for k in range(3)))
     browser.save_screenshot(str(screenshots / "compare.png"))
     head, rows = page_table(browser, "#compare-report")
-    assert head[0] == "reflux" and [r[0] for r in rows] == ["45", "47.5", "42.5"]
+    # One row per cut of each run (the cut report's last row is the residue).
+    firsts = list({r[0]: r for r in reversed(rows)}.values())[::-1]
+    assert head[0] == "reflux" and [r[0] for r in firsts] == ["45", "47.5", "42.5"]
+    rows = firsts
     receiver = head.index("receiver (g)") if "receiver (g)" in head else None
     task = batchrect.read_task(SOURCE / "examples" / "default")
     for row, reflux in zip(rows, (45.0, 47.5, 42.5)):
