@@ -6,11 +6,17 @@ Records must match word for word; numbers may differ by at most:
   mass percentages (E-notation fields)       ABS_PERCENT  (mass %)
   temperatures (fields with two decimals)    ABS_CELSIUS  (°C)
   every other number (g, kg, litres, min)    REL_OTHER of its size
+and each besides by one unit of its last printed digit, where the two round apart. The
+material balance of a calculation that draws distillate is a sum over amounts that change
+with time, which the BDF method keeps only to its tolerance (the exact method, Runge-Kutta,
+keeps it to the last digit): its figures take REL_OTHER.
 The differences are the exact integrator's own error: they stay the same with the stiff
 integrator at --rtol 1e-8 --atol 1e-11.
 Charts: the same size, and at most CHART_BYTES of their bytes different (a curve's pixel
 moves when a value sits on the border between two chart rows). An error case must give
 the same console and files as the exact path: errors come before any integration.
+A folder without expected/ (an example of examples/) is first run with the exact integrator,
+whose outputs are then the expected ones.
 Usage: stiff_cases.py EXE CASEDIR [--report]  (--report prints the largest differences)
 """
 import json, os, re, shutil, subprocess, sys, tempfile
@@ -19,8 +25,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from compare_case import norm_console  # noqa: E402
 
 ABS_PERCENT = 3e-3
-ABS_CELSIUS = 0.011
-REL_OTHER = 1e-5
+ABS_CELSIUS = 0.001
+REL_OTHER = 2e-5
 CHART_BYTES = 0.002
 
 E_FIELD = re.compile(r"^-?\d?\.\d+E[+-]\d+$")
@@ -34,6 +40,13 @@ def kind(token):
     if F2_FIELD.match(token):
         return "celsius"
     return "other" if NUMBER.match(token) else None
+
+
+def last_digit(token):
+    """One unit of the last digit a field prints (0.0001 for 4.6852, 1e-8 of 0.1E+01's scale)."""
+    mantissa, _, exponent = token.upper().partition("E")
+    decimals = len(mantissa.split(".")[1]) if "." in mantissa else 0
+    return 10.0 ** (-decimals + (int(exponent) if exponent else 0))
 
 
 def compare_lines(name, expected, got, worst, diffs):
@@ -53,6 +66,7 @@ def compare_lines(name, expected, got, worst, diffs):
                 continue
             d = abs(float(a) - float(b))
             limit = {"percent": ABS_PERCENT, "celsius": ABS_CELSIUS}.get(k, REL_OTHER * abs(float(a)))
+            limit += last_digit(a)
             worst[k] = max(worst.get(k, 0.0), d)
             if d > limit + 1e-12:
                 diffs.append(f"{name} record {n}: {b} against {a} ({k}, off by {d:.3g})")
@@ -65,14 +79,25 @@ def main():
     if os.path.exists(os.path.join(case, "case.json")):
         cfg = json.load(open(os.path.join(case, "case.json")))
     work = tempfile.mkdtemp(prefix="stiff-case-")
+    exact = tempfile.mkdtemp(prefix="exact-case-")
     try:
-        for name in os.listdir(case):
-            if name not in ("expected", "case.json"):
-                src = os.path.join(case, name)
-                (shutil.copytree if os.path.isdir(src) else shutil.copy2)(src, os.path.join(work, name))
+        for folder in (work, exact):
+            for name in os.listdir(case):
+                if name not in ("expected", "case.json"):
+                    src = os.path.join(case, name)
+                    (shutil.copytree if os.path.isdir(src) else shutil.copy2)(src, os.path.join(folder, name))
+        exp_dir = os.path.join(case, "expected")
+        if not os.path.isdir(exp_dir):
+            inputs = set(os.listdir(exact))
+            p = subprocess.run([exe] + cfg.get("args", []), cwd=exact, capture_output=True,
+                               timeout=cfg.get("timeout", 120))
+            for name in inputs:
+                os.remove(os.path.join(exact, name))
+            with open(os.path.join(exact, "console.txt"), "wb") as f:
+                f.write(p.stdout)
+            exp_dir = exact
         p = subprocess.run([exe, "--integrator", "stiff"] + cfg.get("args", []), cwd=work,
                            capture_output=True, timeout=cfg.get("timeout", 120))
-        exp_dir = os.path.join(case, "expected")
         worst, diffs = {}, []
         exp_console = norm_console(open(os.path.join(exp_dir, "console.txt"), encoding="latin-1").read())
         normal_end = bool(exp_console) and exp_console[-1].lstrip().startswith("TIME PROGRAM END")
@@ -105,6 +130,7 @@ def main():
         return 1 if diffs else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(exact, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -14,10 +14,6 @@ struct ColumnJacobian {
   double above[MAXTAR];                // dF_j/dx_{j+1} = above[j] * identity
 };
 
-// Rows and columns of the band it fits in: NKOMP above the diagonal, 2 NKOMP - 1 below.
-inline constexpr int JACOBIAN_UPPER = NKOMP;
-inline constexpr int JACOBIAN_LOWER = 2 * NKOMP - 1;
-
 // The Jacobian at time T of the equations of column_slopes with the smooth equilibrium
 // eq of the state (smooth_equilibrium). The vapour's slope over stage j is
 // dy_i/dx_k = delta_ik P_i + x_i dP_i/dT dT/dx_k: the bubble point moves with the liquid.

@@ -1,8 +1,6 @@
 // The stiff integrator on CVODE.
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
-#include <sunlinsol/sunlinsol_band.h>
-#include <sunmatrix/sunmatrix_band.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "run/run_state.h"
 #include "run/work_limit.h"
 #include "stiff/column_jacobian.h"
+#include "stiff/cvode_block_solver.h"
 #include "stiff/smooth_column_rhs.h"
 #include "stiff/stiff_integrator.h"
 #include "stiff/stop_condition.h"
@@ -28,8 +27,7 @@ using textio::Value;
 class CvodeIntegrator : public IntervalIntegrator {
  public:
   explicit CvodeIntegrator(const Options& options)
-      : rtol_(options.rtol), atol_(options.atol), eq_(std::make_unique<SmoothEquilibrium>()),
-        J_(std::make_unique<ColumnJacobian>()) {
+      : rtol_(options.rtol), atol_(options.atol), eq_(std::make_unique<SmoothEquilibrium>()) {
     for (const std::string& text : options.stop_when) {
       StopCondition c;
       std::string error;
@@ -53,7 +51,6 @@ class CvodeIntegrator : public IntervalIntegrator {
   static int root_fn(realtype t, N_Vector y, realtype* g, void* self);
   static void error_fn(int code, const char* module, const char* function, char* message, void* self);
 
-  void fill_band(SUNMatrix A) const;
   void release();
   [[noreturn]] void fail(Run& run, int flag);
 
@@ -62,7 +59,6 @@ class CvodeIntegrator : public IntervalIntegrator {
   std::vector<StopCondition> conditions_;
   std::vector<const StopCondition*> active_;  // those of the current calculation
   std::unique_ptr<SmoothEquilibrium> eq_;
-  std::unique_ptr<ColumnJacobian> J_;
   std::optional<SmoothColumnRhs> equations_;
   std::optional<WorkLimitedRhs> rhs_;
   Run* run_ = nullptr;
@@ -100,8 +96,8 @@ void CvodeIntegrator::begin(Run& run) {
   // The integrator works in the calculation's own state: its results land in Y.
   y_ = N_VMake_Serial(N, c.Y, ctx_);
   mem_ = CVodeCreate(CV_BDF, ctx_);
-  A_ = SUNBandMatrix(N, JACOBIAN_UPPER, JACOBIAN_LOWER, ctx_);
-  LS_ = SUNLinSol_Band(y_, A_, ctx_);
+  A_ = make_column_matrix(run.MTAR, ctx_);
+  LS_ = make_block_solver(run.MTAR, ctx_);
   int flag = CVodeInit(mem_, rhs_fn, c.TCUR, y_);
   if (flag == CV_SUCCESS) flag = CVodeSetUserData(mem_, this);
   if (flag == CV_SUCCESS) flag = CVodeSetErrHandlerFn(mem_, error_fn, this);
@@ -195,8 +191,7 @@ int CvodeIntegrator::jac_fn(realtype t, N_Vector y, N_Vector, SUNMatrix A, void*
   auto& me = *static_cast<CvodeIntegrator*>(self);
   const double* Y = N_VGetArrayPointer(y);
   smooth_equilibrium(Y, me.run_->column, *me.eq_);
-  column_jacobian(t, Y, me.run_->column, *me.eq_, *me.J_);
-  me.fill_band(A);
+  column_jacobian(t, Y, me.run_->column, *me.eq_, column_matrix_blocks(A));
   return 0;
 }
 
@@ -211,22 +206,6 @@ int CvodeIntegrator::root_fn(realtype t, N_Vector y, realtype* g, void* self) {
 
 void CvodeIntegrator::error_fn(int code, const char*, const char*, char* message, void* self) {
   if (code < 0) static_cast<CvodeIntegrator*>(self)->message_ = message;
-}
-
-void CvodeIntegrator::fill_band(SUNMatrix A) const {
-  SUNMatZero(A);
-  const ColumnJacobian& J = *J_;
-  const int MTAR = run_->MTAR;
-  for (int j = 0; j < MTAR; ++j) {
-    for (int i = 0; i < NKOMP; ++i) {
-      const sunindextype row = j * NKOMP + i;
-      for (int k = 0; k < NKOMP; ++k) {
-        SM_ELEMENT_B(A, row, j * NKOMP + k) = J.own[j][i][k];
-        if (j > 0) SM_ELEMENT_B(A, row, (j - 1) * NKOMP + k) = J.below[j][i][k];
-      }
-      if (j + 1 < MTAR) SM_ELEMENT_B(A, row, (j + 1) * NKOMP + i) = J.above[j];
-    }
-  }
 }
 
 }  // namespace

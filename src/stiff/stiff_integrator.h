@@ -1,7 +1,7 @@
 #pragma once
 // The stiff integrator of --integrator stiff: the column equations with the smooth
-// equilibrium, integrated by CVODE (BDF, Newton iteration with a band solver and the
-// analytic Jacobian), end conditions located by its root finding.
+// equilibrium, integrated by CVODE (BDF, Newton iteration with the analytic Jacobian solved
+// by block elimination), end conditions located by its root finding.
 #include <memory>
 #include <string>
 
