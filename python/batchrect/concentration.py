@@ -16,6 +16,11 @@ _COMPONENTS = 10
 _TOLERANCE = 1.0e-5
 
 
+def _stage_names(stage: int) -> list[str]:
+    """The names of a stage's percentages, as the program names them."""
+    return [f"CONC({i}) of stage {stage}" for i in range(1, _COMPONENTS + 1)]
+
+
 def _percent_array(values) -> np.ndarray:
     a = np.asarray(values, dtype=float)
     if a.shape != (_COMPONENTS,):
@@ -61,8 +66,8 @@ class Charge:
 def read_charge(path) -> Charge:
     """Reads a fresh start's charge file."""
     reader = FreeFormReader(read_text(path), str(path))
-    (amount,) = reader.read([REAL8], [0.0])
-    percentages = reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS)
+    (amount,) = reader.read([REAL8], [0.0], ["LKUB"])
+    percentages = reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS, _stage_names(1))
     return Charge(amount, np.array(percentages))
 
 
@@ -100,10 +105,12 @@ def read_state(path, model_stages: int) -> State:
     (cube, trays and receiver)."""
     text = read_text(path)
     reader = FreeFormReader(text, str(path))
-    cube, receiver, time, hold_up = reader.read([REAL8, REAL8, REAL4, REAL8], [0.0] * 4)
+    cube, receiver, time, hold_up = reader.read([REAL8, REAL8, REAL4, REAL8], [0.0] * 4,
+                                                ["LKUB", "LD", "TPROC", "LZ"])
     rows, temperatures = [], []
     for j in range(model_stages):
-        rows.append(reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS))
+        rows.append(reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS,
+                                _stage_names(j + 1)))
         if j < model_stages - 1:
             # The boiling temperature follows the ten percentages: F8.2 before "grad C".
             line = text.replace("\r\n", "\n").split("\n")[reader.line - 1]

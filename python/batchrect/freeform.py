@@ -59,6 +59,7 @@ class _Item:
     quoted: bool = False
     repeat: int = 1
     slash: bool = False
+    column: int = 0       # where the value begins on its line, from 1
 
 
 class FreeFormReader:
@@ -71,38 +72,47 @@ class FreeFormReader:
         self._next = 0          # index of the next unread line
         self.file = file
         self.line = 0           # number (from 1) of the line last read
+        self.column = 0         # where on it the value last looked at begins (from 1)
 
     def at_end(self) -> bool:
         """Whether every line has been read."""
         return self._next >= len(self._lines)
 
-    def read(self, kinds, values=None) -> list:
+    def read(self, kinds, values=None, names=None) -> list:
         """One read statement: values for ``kinds``, starting at the next line.
 
         ``values`` holds the variables' current values (what a null or a slash leaves);
-        by default they are None.
+        by default they are None. ``names``, the variables' names in the file's layout, are
+        given in an error with the line and column of the value that cannot be read.
         """
         out = list(values) if values is not None else [None] * len(kinds)
-        items = self._items()
         t = 0
-        while t < len(kinds):
-            item = next(items)
-            if item.slash:
-                break
-            for _ in range(item.repeat):
-                if t >= len(kinds):
+        try:
+            items = self._items()
+            while t < len(kinds):
+                item = next(items)
+                if item.slash:
                     break
-                if item.text is not None:
-                    out[t] = self._convert(item, kinds[t])
-                t += 1
+                for _ in range(item.repeat):
+                    if t >= len(kinds):
+                        break
+                    if item.text is not None:
+                        self.column = item.column
+                        out[t] = self._convert(item, kinds[t])
+                    t += 1
+        except FreeFormError as e:
+            if names is None or e.variable:
+                raise
+            raise FreeFormError(e.file, e.line, e.problem, e.column,
+                                names[min(t, len(names) - 1)]) from None
         return out
 
     def _error(self, problem: str) -> FreeFormError:
-        return FreeFormError(self.file, self.line, problem)
+        return FreeFormError(self.file, self.line, problem, self.column or None)
 
     def _new_line(self) -> str:
         if self._next >= len(self._lines):
-            self.line = len(self._lines)
+            self.line, self.column = len(self._lines), 0
             raise self._error("the file ends before the values this step needs")
         text = self._lines[self._next]
         self._next += 1
@@ -131,6 +141,7 @@ class FreeFormReader:
                 return
             after_value = True
             repeat = 1
+            self.column = pos + 1
             m = re.match(r"(\d+)\*", line[pos:])
             if m:
                 repeat = int(m.group(1))
@@ -158,12 +169,12 @@ class FreeFormReader:
                     text.append(ch)
                 if pos < len(line) and line[pos] not in " \t,/":
                     raise self._error("text follows a closing quote")
-                yield _Item("".join(text), quoted=True, repeat=repeat)
+                yield _Item("".join(text), quoted=True, repeat=repeat, column=self.column)
                 continue
             start = pos
             while pos < len(line) and line[pos] not in " \t,/":
                 pos += 1
-            yield _Item(line[start:pos], repeat=repeat)
+            yield _Item(line[start:pos], repeat=repeat, column=self.column)
 
     def _convert(self, item: _Item, kind: str):
         text = item.text

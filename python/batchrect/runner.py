@@ -279,10 +279,18 @@ def check(task_or_folder, program=None) -> list[Problem]:
     problem that can be known before the run, warnings included, in the program's order;
     an empty list when there is none.
 
-    Each is a ``Problem``: the line the check prints (``FILE:LINE: message``, a ``str``)
-    with its parts (``file``, ``line``, ``column``, ``calculation``, ``variable``,
-    ``error``, ``severity``, ``message``) and the Python ``field`` it concerns."""
-    return task_problems(task_or_folder, program)
+    A task file (or a folder holding ``task06.txt``) is checked where it is, as the program
+    reads it there (a check writes nothing); a ``Task`` as ``run`` writes it, with its
+    inputs, in a folder of its own. Each finding is a ``Problem``: the line the check prints
+    (``FILE:LINE: message``, a ``str``) with its parts (``file``, ``line``, ``column``,
+    ``calculation``, ``variable``, ``error``, ``severity``, ``message``) and the Python
+    ``field`` it concerns."""
+    if isinstance(task_or_folder, Task):
+        return task_problems(task_or_folder, program)
+    path = Path(task_or_folder)
+    if path.is_dir():
+        path = path / TASK_FILE_NAME
+    return program_check(find_program(program), path.parent, path.name)
 
 
 def task_problems(task_or_folder, program=None) -> list[Problem]:

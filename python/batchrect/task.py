@@ -30,6 +30,7 @@ TASK_FILE_NAME = "task06.txt"
 _SINGLE_DRAW = 0.019999999552965164  # 0.02 rounded to single precision
 _BARE_NAME = re.compile(r"[^ \t,/'\"]+")
 _REPEAT = re.compile(r"\d+\*")
+_NAME_VARIABLES = ["input CONC_FILE", "output CONC_FILE", "REP_FILE", "BMP_FILE"]
 # A calculation's name follows the values of its block's first line; the program skips the
 # rest of a line once a step has its values.
 _NAME_COMMENT = "   # name: "
@@ -348,20 +349,24 @@ def read_task(path) -> Task:
     text = read_text(path)
     reader = FreeFormReader(text, str(path))
     lines = text.replace("\r\n", "\n").split("\n")
-    stages, hold_up, ncalc, mode, new_chart = reader.read([INT4, REAL8, INT2, INT1, LOGICAL],
-                                                          [0, 0.0, 0, 0, True])
+    stages, hold_up, ncalc, mode, new_chart = reader.read(
+        [INT4, REAL8, INT2, INT1, LOGICAL], [0, 0.0, 0, 0, True],
+        ["NTAR", "LZ", "NCALC", "MODE", "NEWCHART"])
     task = Task(stages=stages, hold_up=hold_up, calculations=[], mode=mode, new_chart=new_chart,
                 folder=path.parent)
     # Values a null or a slash leaves keep what the previous calculation read.
     last = [0.0, 0, True, 0.0, 0.0, False, "", "", "", "", [ComponentChart(0.0, 255)] * COMPONENTS]
     for _ in range(max(ncalc, 0)):
-        final_time, intervals, fresh = reader.read([REAL8, INT4, LOGICAL], last[0:3])
+        final_time, intervals, fresh = reader.read([REAL8, INT4, LOGICAL], last[0:3],
+                                                   ["TEND", "NSTEP", "FRESH"])
         name = _name_in(lines[reader.line - 1])
-        vapour, reflux, empty = reader.read([REAL8, REAL8, LOGICAL], last[3:6])
-        names = [n.rstrip(" ") for n in reader.read([TEXT20] * 4, last[6:10])]
+        vapour, reflux, empty = reader.read([REAL8, REAL8, LOGICAL], last[3:6],
+                                            ["QP", "FL", "EMPTYLD"])
+        names = [n.rstrip(" ") for n in reader.read([TEXT20] * 4, last[6:10], _NAME_VARIABLES)]
         components = []
-        for k in last[10]:
-            multiplier, colour = reader.read([REAL4, INT2], [k.multiplier, k.colour])
+        for i, k in enumerate(last[10], start=1):
+            multiplier, colour = reader.read([REAL4, INT2], [k.multiplier, k.colour],
+                                             [f"COEF({i})", f"ICOL({i})"])
             components.append(ComponentChart(multiplier, colour))
         last = [final_time, intervals, fresh, vapour, reflux, empty, *names, components]
         task.calculations.append(Calculation(

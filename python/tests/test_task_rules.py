@@ -123,3 +123,23 @@ def _raised(reader, path):
     except Exception as e:  # the test looks at what was raised
         return e
     return None
+
+
+@pytest.mark.parametrize("line, broken", [
+    (2, "600.0 60.5 T"),             # a whole number wanted
+    (3, "50.0 4x5.0 F"),             # not a number
+    (3, "50.0 45.0 maybe"),          # not a logical
+    (6, "1.0 2e"),                   # a colour that is no number
+])
+def test_the_task_reader_places_a_bad_value_where_the_program_does(program, tmp_path, line,
+                                                                    broken):
+    lines = (DEFAULT / "task06.txt").read_text().splitlines()
+    lines[line - 1] = broken
+    (tmp_path / "task06.txt").write_text("\n".join(lines) + "\n")
+    (tmp_path / "conc1.txt").write_bytes((DEFAULT / "conc1.txt").read_bytes())
+    with pytest.raises(batchrect.FreeFormError) as e:
+        batchrect.read_task(tmp_path)
+    found = [p for p in batchrect.check(tmp_path, program=program) if p.column]
+    assert len(found) == 1
+    assert (e.value.line, e.value.column, e.value.variable) == \
+        (found[0].line, found[0].column, found[0].variable)
