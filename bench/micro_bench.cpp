@@ -11,9 +11,9 @@
 #include "model/conversions.h"
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
-#include "model/pow10s.h"
-#include "model/stage_team.h"
-#include "model/vapour_pressure.h"
+#include "model/fast/pow10s.h"
+#include "model/fast/stage_team.h"
+#include "model/fast/vapour_pressure.h"
 #include "solvers/d02paf.h"
 #include "solvers/d02yaf.h"
 

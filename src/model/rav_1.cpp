@@ -1,6 +1,6 @@
 // Bubble-point residual of one stage's liquid.
 #include "model/equilibrium.h"
-#include "model/vapour_pressure.h"
+#include "model/fast/vapour_pressure.h"
 
 namespace batchrect {
 

@@ -1,7 +1,7 @@
 // Boiling temperature and equilibrium vapour of every stage.
 #include "model/equilibrium.h"
-#include "model/stage_searches.h"
-#include "model/stage_team.h"
+#include "model/fast/stage_searches.h"
+#include "model/fast/stage_team.h"
 
 namespace batchrect {
 

@@ -7,7 +7,7 @@
 
 #include "chart/bitmap.h"
 #include "chart/palette.h"
-#include "model/stage_team.h"
+#include "model/fast/stage_team.h"
 #include "run/clock.h"
 #include "run/end_of_calculation.h"
 #include "run/file_identity.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bits.h"
-#include "model/pow10s.h"
-#include "model/pow10s_avx2.h"
+#include "model/fast/pow10s.h"
+#include "model/fast/pow10s_avx2.h"
 
 namespace batchrect {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "model/equilibrium.h"
-#include "model/stage_searches.h"
-#include "model/stage_team.h"
+#include "model/fast/stage_searches.h"
+#include "model/fast/stage_team.h"
 #include "solvers/c05adf.h"
 #include "basic_column.h"
 

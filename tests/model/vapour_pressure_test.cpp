@@ -8,8 +8,8 @@
 
 #include "bits.h"
 #include "model/components.h"
-#include "model/pow10s_avx2.h"
-#include "model/vapour_pressure.h"
+#include "model/fast/pow10s_avx2.h"
+#include "model/fast/vapour_pressure.h"
 
 namespace batchrect {
 namespace {

@@ -19,7 +19,7 @@
 #include "run/run_state.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
-#include "model/stage_team.h"
+#include "model/fast/stage_team.h"
 #include "run_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/stage_team.h"
+#include "model/fast/stage_team.h"
 #include "process_runner.h"
 #include "run_fixture.h"
 

@@ -1,5 +1,5 @@
 // The entry to the four-lane powers of ten for code not compiled for AVX2.
-#include "model/pow10s_avx2.h"
+#include "model/fast/pow10s_avx2.h"
 
 #if defined(BATCHRECT_HAVE_AVX2_PATH)
 

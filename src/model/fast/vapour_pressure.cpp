@@ -1,9 +1,9 @@
 // The vapour pressures two components at a time, and the choice of the routine.
-#include "model/vapour_pressure.h"
+#include "model/fast/vapour_pressure.h"
 
 #include "model/components.h"
-#include "model/pow10s.h"
-#include "model/pow10s_avx2.h"
+#include "model/fast/pow10s.h"
+#include "model/fast/pow10s_avx2.h"
 
 namespace batchrect {
 

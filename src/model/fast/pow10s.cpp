@@ -1,7 +1,7 @@
 // Powers of two 2^(j/256), j = 0 .. 255, each as the nearest double (even index) and
 // the nearest double to what that one leaves over (odd index): about 106 bits of each.
 // Generated with 80-digit decimal arithmetic.
-#include "model/pow10s.h"
+#include "model/fast/pow10s.h"
 
 namespace batchrect {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "model/components.h"
-#include "model/pow10s_avx2.h"
-#include "model/vapour_pressure.h"
+#include "model/fast/pow10s_avx2.h"
+#include "model/fast/vapour_pressure.h"
 
 namespace batchrect {
 

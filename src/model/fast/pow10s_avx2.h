@@ -4,7 +4,7 @@
 // functions compiled for AVX2 (BATCHRECT_AVX2) may call it, and only after
 // host_has_avx2() said yes; the rest of the program runs on any x86-64. No fused
 // multiply-add is used: it would round differently.
-#include "model/pow10s.h"
+#include "model/fast/pow10s.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

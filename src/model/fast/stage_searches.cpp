@@ -1,9 +1,9 @@
 // The boiling-point searches of consecutive stages, side by side.
-#include "model/stage_searches.h"
+#include "model/fast/stage_searches.h"
 
 #include <cmath>
 
-#include "model/vapour_pressure.h"
+#include "model/fast/vapour_pressure.h"
 #include "solvers/zero_finder.h"
 
 namespace batchrect {

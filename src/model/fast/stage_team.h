@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "model/column.h"
-#include "model/stage_searches.h"
+#include "model/fast/stage_searches.h"
 
 namespace batchrect {
 

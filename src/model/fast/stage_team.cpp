@@ -1,5 +1,5 @@
 // The threads of the stage searches and their hand-over.
-#include "model/stage_team.h"
+#include "model/fast/stage_team.h"
 
 #include <pthread.h>
 #include <signal.h>
