@@ -1,6 +1,8 @@
 """The README's two commands share the folder `build`, whose CMake cache keeps an option once
 given: the first builds the program alone (tests off), so the second must switch the tests on
-by name, or run after the first it builds and runs none. CI runs the second line as it stands.
+by name, or run after the first it builds and runs none. Each installs what its build needs
+first (tools/setup.sh) and runs in a subshell, so that pasted together the second does not run
+in the folder where the first ended. CI runs the second line as it stands.
 
 Usage: readme_commands.py SOURCE_DIR   (exit 1 with the reason when a rule is broken)
 """
@@ -23,6 +25,8 @@ def main(source: Path) -> int:
                 problems.append(f"the {name} command does not configure the folder build")
             if f"-DBATCHRECT_TESTS={value}" not in line:
                 problems.append(f"the {name} command does not give -DBATCHRECT_TESTS={value}")
+            if not line.startswith("(tools/setup.sh ") or not line.endswith(")"):
+                problems.append(f"the {name} command is not a subshell that starts with tools/setup.sh")
         if "ctest --test-dir build" not in second:
             problems.append("the second command runs no tests")
         ci = (source / ".ci" / "run").read_text().splitlines()
