@@ -7,7 +7,7 @@
 # its command and stop. Prints how long each command took, and fails when either fails, when
 # the shell does not end where it started, or when a test was skipped for want of a package.
 #
-# Usage (as root, with mmdebstrap and the Debian mirror at hand; some 10 to 20 minutes):
+# Usage (as root, with mmdebstrap and a Debian mirror at hand; about ten minutes, see the README):
 #   tools/fresh_machine.sh [SUITE [MIRROR]]      (bookworm, http://deb.debian.org/debian)
 # KEEP=1 keeps the root (its path is printed) for a look afterwards.
 set -euo pipefail

@@ -70,10 +70,11 @@ done
 [ -z "$missing" ] && exit 0
 
 install="apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q$missing"
-echo "$me: installing the missing Debian packages:$missing" >&2
 if [ "$(id -u)" = 0 ]; then
+  echo "$me: installing the missing Debian packages:$missing" >&2
   sh -c "$install"
 elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [ -t 0 ]; }; then
+  echo "$me: installing the missing Debian packages through sudo:$missing" >&2
   sudo sh -c "$install"
 else
   if command -v sudo >/dev/null 2>&1; then
@@ -81,7 +82,8 @@ else
   else
     run="su -c '$install'"
   fi
-  echo "$me: they need the superuser; run this, then the command again:" >&2
+  echo "$me: missing Debian packages:$missing" >&2
+  echo "$me: installing them needs the superuser; run this, then the command again:" >&2
   echo "  $run" >&2
   exit 1
 fi
