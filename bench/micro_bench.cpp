@@ -148,7 +148,9 @@ void BM_RAVID02_team(benchmark::State& state) {
   }
   fx.col.team = nullptr;
 }
-BENCHMARK(BM_RAVID02_team)->ArgsProduct({{6, 12, 24, 48, 100}, {1, 2, 4}})->UseRealTime();
+BENCHMARK(BM_RAVID02_team)
+    ->ArgsProduct({{6, 8, 12, 16, 24, 32, 48, 100}, {1, 2, 3, 4}})
+    ->UseRealTime();
 
 void BM_DUREKT02(benchmark::State& state) {
   ColumnFixture fx(static_cast<int>(state.range(0)));

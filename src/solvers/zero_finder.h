@@ -18,7 +18,7 @@ class ZeroFinder {
     X_ = A;
     B_ = B;
     FTOL_ = FTOL;
-    tol_ = zero_tolerance(EPS, 1);
+    tol_ = AbsoluteTolerance{EPS};
     phase_ = Phase::AtA;
   }
 
@@ -56,7 +56,7 @@ class ZeroFinder {
   }
 
   ZeroSearchState s_{};
-  ZeroTolerance tol_{};
+  AbsoluteTolerance tol_{};
   Phase phase_ = Phase::AtA;
   double X_ = 0.0;   // where f is wanted, or the result
   double XC_ = 0.0;  // the other end of the bracket

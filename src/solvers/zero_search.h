@@ -34,6 +34,14 @@ struct ZeroTolerance {
   double XTOL;
   double RW;  // weight of |b|: 0 for the absolute test
   double AW;  // weight of 1: 0 for the relative test
+  double scale(double b) const { return RW * std::fabs(b) >= AW ? RW * std::fabs(b) : AW; }
+};
+
+// The absolute test alone, as the driver makes it: the scale is 1 at every b (0 |b| is 0 or
+// NaN, and max(0, 1) and max(NaN, 1) are both 1).
+struct AbsoluteTolerance {
+  double XTOL;
+  static double scale(double) { return 1.0; }
 };
 
 // The kinds of test: 0 mixed, 1 absolute, 2 relative.
@@ -156,9 +164,10 @@ inline void take_step(ZeroSearchState& s, double step, double& X, double& XC) {
 }
 
 // The convergence and precision tests at b, then the next step.
-inline ZeroPass test_and_step(ZeroSearchState& s, const ZeroTolerance& tol, double& X, double& XC) {
+template <class Tolerance>
+inline ZeroPass test_and_step(ZeroSearchState& s, const Tolerance& tol, double& X, double& XC) {
   const double b = s.b;
-  const double S = max_of(tol.RW * std::fabs(b), tol.AW);
+  const double S = tol.scale(b);
   const double TOL = 0.5 * tol.XTOL * S;
   const double m = 0.5 * (s.c - s.b);
   // 8 * X02AJF = 2^-52 is the spacing of doubles at 1, so SPACING is at least the gap between
@@ -202,7 +211,8 @@ inline ZeroPass take_first_start_value(ZeroSearchState& s, double FX, double& X,
 }
 
 // f at the second start point, a: with a sign change, c = a and the search's first step.
-inline ZeroPass take_second_start_value(ZeroSearchState& s, const ZeroTolerance& tol, double FX,
+template <class Tolerance>
+inline ZeroPass take_second_start_value(ZeroSearchState& s, const Tolerance& tol, double FX,
                                         double& X, double& XC) {
   using namespace zero_search;
   if (FX == 0.0) return ZeroPass::ExactZero;
@@ -220,7 +230,8 @@ inline ZeroPass take_second_start_value(ZeroSearchState& s, const ZeroTolerance&
 }
 
 // f at the new b = X: the bracket kept, then the next step.
-inline ZeroPass take_new_value(ZeroSearchState& s, const ZeroTolerance& tol, double FX, double& X,
+template <class Tolerance>
+inline ZeroPass take_new_value(ZeroSearchState& s, const Tolerance& tol, double FX, double& X,
                                double& XC) {
   using namespace zero_search;
   if (FX == 0.0) return ZeroPass::ExactZero;
