@@ -93,6 +93,30 @@ def _port(text: str) -> int:
     return n
 
 
+def _optimise(args) -> int:
+    from .optimise import optimise
+    from .plan_file import read_plan_file
+
+    spec = read_plan_file(args.file)
+    search = dict(spec["search"])
+    if args.jobs:
+        search["jobs"] = args.jobs
+    found = optimise(spec["plan"], spec["variables"], spec["objective"], spec["constraints"],
+                     progress=not args.quiet, program=args.program, **search)
+    print(found.message)
+    for name, value in found.values.items():
+        print(f"{name} = {value:.6g}")
+    if found.plan is None:
+        return 1
+    for c in found.plan.cuts:
+        print(f"{c.name:<10} ends at {c.end_time:9.2f} min, receiver {c.receiver:10.2f} g, "
+              + " ".join(f"{x:6.2f}" for x in c.receiver_percent[:4]) + " % (components 1-4)")
+    output = Path(args.output) if args.output else spec["output"]
+    path = found.write(output, overwrite=args.overwrite)
+    print(f"{path}: the best plan; the program alone run there reproduces it")
+    return 0 if found.feasible else 1
+
+
 def _positive(text: str) -> int:
     """A whole number of 1 or more, for --jobs and --dpi."""
     try:
@@ -162,6 +186,25 @@ def main(argv=None) -> int:
     p.add_argument("--program",
                    help="the batchrect program (default: as batchrect.find_program finds it)")
     p.set_defaults(func=_serve)
+
+    p = commands.add_parser(
+        "optimise", help="find the best reflux and cut points of a plan described in a file",
+        description="Searches the decision variables of the plan in FILE (TOML: the column, "
+                    "the cuts, the variables with their bounds, the objective, the constraints "
+                    "and the search; see batchrect.plan_file) for the best plan, every "
+                    "evaluation a plan made with the program; prints it and writes its task "
+                    "folder. Exit status 1 when no plan meets the constraints.")
+    p.add_argument("file", metavar="FILE")
+    p.add_argument("-o", "--output", metavar="FOLDER",
+                   help="the best plan's folder (default: the file's output key)")
+    p.add_argument("--overwrite", action="store_true",
+                   help="replace a task file already in the output folder")
+    p.add_argument("-j", "--jobs", type=_positive, default=None,
+                   help="plans at a time (default: the file's, else every core)")
+    p.add_argument("--program",
+                   help="the batchrect program (default: as batchrect.find_program finds it)")
+    p.add_argument("-q", "--quiet", action="store_true", help="no progress line")
+    p.set_defaults(func=_optimise)
 
     args = parser.parse_args(argv)
     try:

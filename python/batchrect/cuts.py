@@ -193,11 +193,18 @@ def _cube_at_start(chain: Chain, task: Task, calc: Calculation) -> float:
     return chain.state(calc.conc_in).cube
 
 
-def _capped(max_time: float, draw: float, cube: float) -> float:
-    """The search range, shortened where its distillate would take more than the cube holds."""
-    if draw <= 0 or draw * max_time < cube:
+# A search range ends where the cube would keep less than this many minutes of its boil-up:
+# a cube boiled nearly dry turns the column's equations stiff, and runs there crawl to a halt.
+_RESERVE_MINUTES = 10.0
+
+
+def _capped(max_time: float, draw: float, cube: float, vapour: float) -> float:
+    """The search range, shortened where its distillate would leave the cube less than
+    ``_RESERVE_MINUTES`` of boil-up (and never more than it holds)."""
+    usable = cube - min(_RESERVE_MINUTES * vapour, 0.5 * cube)
+    if draw <= 0 or draw * max_time < usable:
         return max_time
-    t = cube / draw
+    t = usable / draw
     while not draw * t < cube:
         t = math.nextafter(t, 0.0)
     return t
@@ -214,9 +221,9 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
     given, the interval length. The calculations of cut i write ``cut<i>.txt`` (and chart
     ``cut<i>.bmp``); a cut whose policy changes the reflux has one calculation per stretch,
     the later ones ``cut<i>-<j>.txt``. Every cut is searched from the state the one before
-    saved, running only itself. A search range that would draw more than the cube holds is
-    shortened to what it holds. With ``path`` (a folder), the task file and the charge are
-    written there (existing files only with ``overwrite``): running the program in that
+    saved, running only itself. A search range that would draw the cube (nearly) dry is
+    shortened to leave it ten minutes of boil-up. With ``path`` (a folder), the task file
+    and the charge are written there (existing files only with ``overwrite``): running the program in that
     folder reproduces the cuts. Returns the ``Plan``; ``runs``, when a list, receives every
     ``Result`` of the search. With ``integrator="stiff"`` the program finds the end of a
     cut without a policy in the run itself (see ``end_when``), and the plan runs with the
@@ -263,7 +270,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.
                                   else task.calculations[-1].conc_out,
                                   conc_out=out, chart=out[:-4] + ".bmp", name=cut.name)
                 draw = calc.distillate_rate
-                calc.final_time = _capped(remaining, draw, _cube_at_start(chain, task, calc))
+                calc.final_time = _capped(remaining, draw, _cube_at_start(chain, task, calc),
+                                          vapour)
                 calc.intervals = max(1, int(round(calc.final_time / step_length)))
                 found = None
                 if integrator == "stiff" and cut.policy is None:

@@ -182,3 +182,26 @@ def test_plan_refuses_a_folder_with_a_task_unless_told(program, tmp_path):
     assert (tmp_path / "task06.txt").read_text() == "mine\n"
     plan_cuts(template(), cuts, path=tmp_path, program=program, overwrite=True)
     assert batchrect.read_task(tmp_path).calculations[0].final_time == pytest.approx(20.0)
+
+
+def small_plan(reflux_ratio, grams):
+    return template(), [Cut(receiver_amount_reaches(grams), max_time=300.0,
+                            reflux_ratio=reflux_ratio, name="heart")]
+
+
+def test_a_small_sweep_equals_its_single_plans(program):
+    from batchrect.sweep import sweep
+    table = sweep(small_plan, reflux_ratio=[9, 19], grams=[100.0, 150.0], program=program,
+                  resolution=1.0, jobs=2, progress=False)
+    assert table[["reflux_ratio", "grams"]].values.tolist() == \
+        [[9, 100.0], [9, 150.0], [19, 100.0], [19, 150.0]]
+    for row in table.itertuples(index=False):
+        alone = plan_cuts(*small_plan(row.reflux_ratio, row.grams), program=program,
+                          resolution=1.0).report()
+        assert row.heart_amount_g == alone["amount_g"][0]
+        assert row.heart_end_min == alone["end_min"][0]
+        assert row.heart_percent_3 == alone["percent_3"][0]
+        assert row.failure == ""
+    # A point that cannot be planned is a row that says why.
+    failed = sweep(small_plan, reflux_ratio=[9], grams=[1e6], program=program, progress=False)
+    assert "not met" in failed["failure"][0] and np.isnan(failed["batch_time_min"][0])

@@ -1,0 +1,118 @@
+"""What a planned batch is worth: measures read from its cut report, the objectives built on
+them and the constraints that compare them with a bound.
+
+A measure is a function of the cut report (``Result.cuts()``): ``cut_amount("heart")`` (g),
+``purity("heart", 3)`` (mass %), ``recovery("heart", 3)`` (% of the charge's component 3),
+``batch_time()`` (min), ``production_rate("heart")`` (g per batch hour) and
+``profit_rate(prices, charge_cost, setup_time)``, the profit per hour of Kerkhof and Vissers:
+(Σ price_k · amount_k − cost of the charge) / (batch time + set-up time). Compare a measure with
+a number (``purity("heart", 3) >= 75``) for a constraint.
+"""
+
+from __future__ import annotations
+
+from dataclasses import dataclass
+import math
+from typing import Callable
+
+from .errors import TaskError
+
+__all__ = ["Measure", "Constraint", "cut_amount", "purity", "recovery", "batch_time",
+           "production_rate", "profit_rate", "measure"]
+
+
+@dataclass(frozen=True)
+class Measure:
+    """A number read from a cut report, with a name for tables."""
+
+    name: str
+    of: Callable
+
+    def __call__(self, report) -> float:
+        return float(self.of(report))
+
+    def __ge__(self, bound) -> "Constraint":
+        return Constraint(self, ">=", float(bound))
+
+    def __le__(self, bound) -> "Constraint":
+        return Constraint(self, "<=", float(bound))
+
+
+@dataclass(frozen=True)
+class Constraint:
+    """A measure held at or above (``>=``) or at or below (``<=``) a bound."""
+
+    measure: Measure
+    relation: str
+    bound: float
+
+    def violation(self, value: float) -> float:
+        """How far the value is on the wrong side of the bound (0 when it is met)."""
+        if math.isnan(value):
+            return math.inf
+        gap = self.bound - value if self.relation == ">=" else value - self.bound
+        return max(0.0, gap)
+
+    def __str__(self) -> str:
+        return f"{self.measure.name} {self.relation} {self.bound:g}"
+
+
+def measure(name: str, of: Callable) -> Measure:
+    """A measure of your own: ``of(report)`` gives the number, ``name`` labels it."""
+    return Measure(name, of)
+
+
+def _cut(report, name: str):
+    rows = report[report["cut"] == name]
+    if rows.empty:
+        raise TaskError("cut", f"no cut '{name}' in the plan (its cuts: "
+                               f"{', '.join(report['cut'])})")
+    return rows.iloc[0]
+
+
+def _component(i) -> int:
+    if isinstance(i, bool) or not isinstance(i, int) or not 1 <= i <= 10:
+        raise TaskError("component", f"{i!r}: a component number 1 ... 10")
+    return i
+
+
+def cut_amount(cut: str) -> Measure:
+    """The cut's amount (g)."""
+    return Measure(f"{cut} amount (g)", lambda r: _cut(r, cut)["amount_g"])
+
+
+def purity(cut: str, component: int) -> Measure:
+    """The cut's mass % of ``component``."""
+    i = _component(component)
+    return Measure(f"{cut} component {i} (%)", lambda r: _cut(r, cut)[f"percent_{i}"])
+
+
+def recovery(cut: str, component: int) -> Measure:
+    """The share (%) of the charge's ``component`` that the cut collected."""
+    i = _component(component)
+    return Measure(f"{cut} recovery of {i} (%)", lambda r: _cut(r, cut)[f"recovery_{i}"])
+
+
+def _batch_minutes(report) -> float:
+    cuts = report[report["cut"] != "residue"]
+    return float(cuts["end_min"].iloc[-1] - cuts["start_min"].iloc[0])
+
+
+def batch_time() -> Measure:
+    """The batch's time (min), from the first cut's start to the last cut's end."""
+    return Measure("batch time (min)", _batch_minutes)
+
+
+def production_rate(cut: str, setup_time: float = 0.0) -> Measure:
+    """The cut's amount per hour of batch and set-up time (g/h)."""
+    return Measure(f"{cut} production rate (g/h)",
+                   lambda r: 60.0 * _cut(r, cut)["amount_g"] / (_batch_minutes(r) + setup_time))
+
+
+def profit_rate(prices: dict, charge_cost: float = 0.0, setup_time: float = 0.0) -> Measure:
+    """Kerkhof and Vissers' profit per hour: (Σ price · amount − charge_cost) / (batch time +
+    set-up time), the prices per kg of the named cuts, the times in min; per hour."""
+    def of(report):
+        income = sum(p * _cut(report, name)["amount_g"] / 1000.0 for name, p in prices.items())
+        return 60.0 * (income - charge_cost) / (_batch_minutes(report) + setup_time)
+    return Measure("profit rate (per h)", of)

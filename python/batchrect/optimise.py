@@ -1,0 +1,320 @@
+"""Optimal operation: the values of a plan's decision variables that maximise (or minimise)
+what the batch is worth, every evaluation a real plan made with the program.
+
+``plan(**values)`` gives the template and the cuts for the variables' values, as for
+``sweep``. ``optimise`` searches the variables' box with scipy's differential evolution
+(``method="global"``) or from a start with Nelder–Mead (``method="local"``); a plan that
+breaks a constraint, or that cannot be made at all (a condition never met, the cube
+drained), is infeasible and scored by a penalty, never an error. Points whose plan is the
+same are planned once (a cache keyed by the plan's text).
+"""
+
+from __future__ import annotations
+
+from concurrent.futures import Executor, ThreadPoolExecutor
+from dataclasses import dataclass, field
+import math
+import os
+from pathlib import Path
+import sys
+import time
+
+import numpy as np
+
+from .cuts import Plan, _target_folder, _write_plan, plan_cuts
+from .errors import Error, TaskError
+from .measures import Constraint, Measure
+from .sweep import plan_point
+
+__all__ = ["Objective", "maximise", "minimise", "optimise", "Optimum"]
+
+# Scores the search minimises: a feasible plan scores its objective (negated to maximise);
+# one that breaks a constraint scores above every feasible one, by how far it breaks them;
+# one that cannot be made scores above all.
+_INFEASIBLE = 1.0e9
+_FAILED = 1.0e12
+
+
+@dataclass(frozen=True)
+class Objective:
+    """A measure to maximise or to minimise."""
+
+    measure: Measure
+    sense: str  # "max" or "min"
+
+    def score(self, value: float) -> float:
+        return -value if self.sense == "max" else value
+
+
+def maximise(measure: Measure) -> Objective:
+    return Objective(measure, "max")
+
+
+def minimise(measure: Measure) -> Objective:
+    return Objective(measure, "min")
+
+
+def _timed_point(plan, values, program, resolution):
+    start = time.perf_counter()
+    report = plan_point(plan, values, program, resolution)
+    return report, time.perf_counter() - start
+
+
+@dataclass
+class Optimum:
+    """What the search found: the best variables' values and the objective there, whether that
+    plan meets every constraint (else it is the least-violating one), the plan itself (its
+    task, run and cut report), and the history of every evaluation."""
+
+    values: dict
+    value: float
+    feasible: bool
+    message: str
+    plan: Plan | None
+    history: object                      #: a pandas.DataFrame, one row per evaluation
+    objective: Objective
+    constraints: tuple = ()
+    runs: int = 0                        #: the program's runs of the whole search
+    template: object = field(default=None, repr=False)
+
+    @property
+    def result(self):
+        return self.plan.result if self.plan else None
+
+    def report(self):
+        """The best plan's cut report."""
+        return self.plan.report() if self.plan else None
+
+    def write(self, folder, overwrite: bool = False) -> Path:
+        """Writes the best plan's task file and charge into ``folder`` (an existing task
+        file only with ``overwrite``); the program alone run there reproduces it."""
+        if self.plan is None:
+            raise TaskError("optimum", "no plan could be made at any point searched")
+        target = _target_folder(self.template, folder, overwrite)
+        return _write_plan(self.template, self.plan.task, target)
+
+    def plot_history(self, ax=None):
+        """Each evaluation's objective in order, infeasible ones marked, the best feasible
+        value so far as a line; returns the figure."""
+        import matplotlib.pyplot as plt
+        if ax is None:
+            fig, ax = plt.subplots(figsize=(7, 4), layout="constrained")
+        else:
+            fig = ax.figure
+        h = self.history
+        ok = h["feasible"].to_numpy(bool)
+        n = np.arange(1, len(h) + 1)
+        y = h["objective"].to_numpy(float)
+        ax.plot(n[ok], y[ok], "o", label="feasible")
+        ax.plot(n[~ok], y[~ok], "x", color="grey", label="infeasible")
+        best = np.where(ok, y if self.objective.sense == "max" else -y, -np.inf)
+        best = np.maximum.accumulate(best)
+        if self.objective.sense == "min":
+            best = -best
+        ax.step(n, np.where(np.isfinite(best), best, np.nan), where="post", color="C3",
+                label="best feasible so far")
+        ax.set(xlabel="evaluation", ylabel=self.objective.measure.name)
+        ax.grid(alpha=0.3)
+        ax.legend()
+        return fig
+
+
+class _Bar:
+    """A progress line on standard error: plans made and the best feasible value so far."""
+
+    def __init__(self, total: int, stream=None):
+        self.total, self.done, self.best = total, 0, None
+        self.stream = stream if stream is not None else sys.stderr
+        self.start = time.monotonic()
+        self._tty = hasattr(self.stream, "isatty") and self.stream.isatty()
+
+    def update(self, best) -> None:
+        self.done += 1
+        shown = "none yet" if best is None else f"{best:.6g}"
+        text = (f"optimise: {self.done}/{self.total} plans, best feasible {shown}, "
+                f"{time.monotonic() - self.start:.0f} s")
+        self.stream.write(("\r" + text) if self._tty else text + "\n")
+        self.stream.flush()
+
+
+class _Search:
+    def __init__(self, plan, bounds, objective, constraints, pool, program, resolution,
+                 max_runs, bar):
+        self.plan, self.bounds = plan, bounds
+        self.names = list(bounds)
+        self.objective, self.constraints = objective, tuple(constraints)
+        self.pool, self.program, self.resolution = pool, program, resolution
+        self.max_runs, self.bar = max_runs, bar
+        self.cache: dict[str, tuple] = {}
+        self.rows: list[dict] = []
+
+    def values(self, unit) -> dict:
+        return {n: lo + float(min(max(u, 0.0), 1.0)) * (hi - lo)
+                for n, u, (lo, hi) in zip(self.names, unit, self.bounds.values())}
+
+    def _key(self, values: dict) -> str:
+        try:
+            template, cuts = self.plan(**values)
+            return template.text() + repr(cuts)
+        except Error as e:
+            return f"error: {e}"
+
+    def _judge(self, report) -> tuple[float, float, list, bool, str]:
+        if isinstance(report, Exception):
+            return math.nan, _FAILED, [math.nan] * len(self.constraints), False, \
+                " / ".join(str(report).splitlines())
+        try:
+            value = self.objective.measure(report)
+            held = [c.measure(report) for c in self.constraints]
+        except Error as e:
+            return math.nan, _FAILED, [math.nan] * len(self.constraints), False, str(e)
+        broken = sum(c.violation(v) for c, v in zip(self.constraints, held))
+        if broken > 0:
+            return value, _INFEASIBLE + broken, held, False, ""
+        return value, self.objective.score(value), held, True, ""
+
+    def best_feasible(self):
+        values = [r["objective"] for r in self.rows if r["feasible"]]
+        if not values:
+            return None
+        return max(values) if self.objective.sense == "max" else min(values)
+
+    def batch(self, units) -> list[float]:
+        points = [self.values(u) for u in units]
+        keys = [self._key(p) for p in points]
+        todo = {}
+        for k, p in zip(keys, points):
+            if k not in self.cache and k not in todo and not k.startswith("error: "):
+                if self.max_runs is not None and len(self.cache) + len(todo) >= self.max_runs:
+                    continue
+                todo[k] = self.pool.submit(_timed_point, self.plan, p, self.program,
+                                           self.resolution)
+        for k, future in todo.items():
+            self.cache[k] = future.result()
+        scores = []
+        for k, p in zip(keys, points):
+            if k.startswith("error: "):
+                report, seconds, cached = TaskError("plan", k[7:]), 0.0, False
+            elif k in self.cache:
+                (report, seconds), cached = self.cache[k], k not in todo
+            else:  # beyond the budget: not planned
+                scores.append(_FAILED)
+                continue
+            value, score, held, feasible, failure = self._judge(report)
+            row = dict(p)
+            row.update(objective=value, feasible=feasible, score=score,
+                       wall_time_s=seconds, cached=cached, failure=failure,
+                       runs=0 if isinstance(report, Exception) or cached
+                       else report.attrs.get("runs", 0))
+            for c, v in zip(self.constraints, held):
+                row[str(c)] = v
+            self.rows.append(row)
+            if self.bar:
+                self.bar.update(self.best_feasible())
+            scores.append(score)
+        return scores
+
+
+def _bounds(variables: dict) -> dict:
+    if not variables:
+        raise TaskError("variables", "give at least one decision variable with its bounds")
+    out = {}
+    for name, b in variables.items():
+        try:
+            lo, hi = (float(x) for x in b)
+        except (TypeError, ValueError):
+            raise TaskError(f"variables[{name!r}]", f"{b!r}: bounds (low, high)") from None
+        if not (math.isfinite(lo) and math.isfinite(hi) and lo < hi):
+            raise TaskError(f"variables[{name!r}]", f"{b!r}: finite bounds, low below high")
+        out[name] = (lo, hi)
+    return out
+
+
+def optimise(plan, variables: dict, objective: Objective, constraints=(),
+             executor: Executor | None = None, jobs: int | None = None, method: str = "global",
+             max_runs: int | None = None, seed=None, progress: bool = True, program=None,
+             resolution: float = 0.1, start: dict | None = None,
+             popsize: int = 8) -> Optimum:
+    """Searches the variables' box for the plan ``plan(**values)`` that is best by
+    ``objective`` (``maximise(...)`` or ``minimise(...)`` of a measure) among those that meet
+    every constraint.
+
+    ``variables``: {name: (low, high)}. ``method="global"``: differential evolution, a
+    population of ``popsize`` per variable planned side by side on ``executor`` (or
+    ``jobs`` threads; default every core) each generation; ``"local"``: Nelder–Mead from
+    ``start`` (default the middle of the box), one plan at a time. ``max_runs`` caps the
+    plans made (each plan is several runs of the program); ``seed`` makes the global search
+    repeatable. Returns an ``Optimum``; when no plan meets the constraints it is the one
+    that breaks them least, and says so.
+    """
+    from scipy.optimize import differential_evolution, minimize
+    if method not in ("global", "local"):
+        raise TaskError("method", f"{method!r}: 'global' or 'local'")
+    if not isinstance(objective, Objective):
+        raise TaskError("objective", "say maximise(measure) or minimise(measure)")
+    constraints = tuple(constraints)
+    for c in constraints:
+        if not isinstance(c, Constraint):
+            raise TaskError("constraints", f"{c!r}: a measure compared with a bound "
+                                           "(purity('heart', 3) >= 75)")
+    bounds = _bounds(variables)
+    dims = len(bounds)
+    own = executor is None
+    pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
+    if method == "global":
+        planned = max_runs or popsize * dims * 10
+    else:
+        planned = max_runs or 40 * dims
+    search = _Search(plan, bounds, objective, constraints, pool, program, resolution, max_runs,
+                     _Bar(planned) if progress else None)
+    try:
+        unit_box = [(0.0, 1.0)] * dims
+        if method == "global":
+            population = popsize * dims
+            generations = max(1, planned // population - 1)
+            differential_evolution(lambda u: search.batch([u])[0], unit_box, seed=seed,
+                                   popsize=popsize, maxiter=generations, polish=False,
+                                   updating="deferred", init="latinhypercube", tol=1e-4,
+                                   workers=lambda f, units: search.batch(list(units)))
+        else:
+            x0 = np.array([(start[n] - lo) / (hi - lo) if start and n in start else 0.5
+                           for n, (lo, hi) in bounds.items()])
+            simplex = [x0] + [np.clip(x0 + 0.25 * np.eye(dims)[i], 0, 1)
+                              if x0[i] <= 0.75 else x0 - 0.25 * np.eye(dims)[i]
+                              for i in range(dims)]
+            minimize(lambda u: search.batch([u])[0], x0, method="Nelder-Mead",
+                     bounds=unit_box, options={"maxfev": planned, "xatol": 1e-3,
+                                               "fatol": 1e-4, "initial_simplex": simplex})
+    finally:
+        if own:
+            pool.shutdown(wait=True)
+        if progress and search.bar and search.bar._tty:
+            search.bar.stream.write("\n")
+    return _optimum(search, plan, objective, constraints, program, resolution)
+
+
+def _optimum(search: _Search, plan, objective, constraints, program, resolution) -> Optimum:
+    import pandas as pd
+    history = pd.DataFrame(search.rows)
+    runs = int(history["runs"].sum()) if len(history) else 0
+    if history.empty:
+        return Optimum({}, math.nan, False, "nothing was planned", None, history, objective,
+                       constraints, runs)
+    best = history.loc[history["score"].idxmin()]
+    values = {n: float(best[n]) for n in search.names}
+    feasible = bool(best["feasible"])
+    made = None
+    template = None
+    if best["score"] < _FAILED:
+        template, cuts = plan(**values)
+        made = plan_cuts(template, cuts, program=program, resolution=resolution)
+    if feasible:
+        message = f"best of {len(history)} evaluations: {objective.measure.name} " \
+                  f"{best['objective']:.6g}"
+    elif made is not None:
+        message = ("no plan met every constraint; the one that breaks them least is "
+                   "reported")
+    else:
+        message = "no plan could be made at any point searched"
+    return Optimum(values, float(best["objective"]), feasible, message, made, history,
+                   objective, constraints, runs, template)
