@@ -56,7 +56,8 @@ TEST(Threads, TallColumnSameBytesWithAnyNumberOfThreads) {
 TEST(Threads, ShortColumnUsesOneThread) {
   EXPECT_EQ(stage_threads(4, 6), 1);
   EXPECT_EQ(stage_threads(256, 7), 1);
-  EXPECT_EQ(stage_threads(4, 8), 2);
+  EXPECT_EQ(stage_threads(4, 23), 1);
+  EXPECT_EQ(stage_threads(4, 24), 2);
   EXPECT_EQ(stage_threads(1, 100), 1);
   EXPECT_EQ(stage_threads(4, 100), 4);
   EXPECT_EQ(stage_threads(256, 100), stage_threads(100, 100));

@@ -14,11 +14,14 @@ namespace batchrect {
 
 namespace {
 
-// Stages a thread needs for its share to outweigh the hand-over: the searches of a
-// stage take about half a microsecond per evaluation, handing a share over and
-// collecting it about one. Measured on whole runs of 300 minutes (least of 8): 6 stages
-// lose 5 % on two threads, 8 stages gain 15 %, 10 stages 27 %, 12 stages 25 % on three.
-constexpr int MIN_STAGES_PER_THREAD = 4;
+// Stages a thread needs for its share to outweigh the hand-over: the searches of a stage
+// take about half a microsecond per evaluation, handing a share over and collecting it
+// about one, and a helper the system does not run at once holds up the whole evaluation.
+// On a shared host (bench_micro --benchmark_filter=RAVID02_team, least of 5) two threads
+// lose on 8, 12 and 16 stages and gain at most a tenth from 32 on; on a quiet one 8 to 12
+// stages gained 1.1 to 1.4 times on 2 to 3 threads and 16 stages on 4 threads no more than
+// on 2. So a thread for every 12 stages.
+constexpr int MIN_STAGES_PER_THREAD = 12;
 
 // An evaluation is cut into about this many blocks per thread, of at least
 // MIN_BLOCK_STAGES stages each, so that a thread that starts late or runs slow leaves
