@@ -462,6 +462,7 @@ class Result:
             When there is no such folder or no table in it.
         """
         from .profile import PROFILE_FILE_NAME, read_profile
+        from .run_folder import MARK
         from .task import read_task, TASK_FILE_NAME
         folder = Path(folder)
         if not folder.is_dir():
@@ -479,7 +480,10 @@ class Result:
         task = None
         if (folder / TASK_FILE_NAME).exists():
             task = read_task(folder / TASK_FILE_NAME)
-            states = final_states_of(task, folder, series)
+            # In a run folder of the package's, its mark was made as the run began.
+            mark = folder / MARK
+            since = mark.stat().st_mtime_ns if mark.is_file() else None
+            states = final_states_of(task, folder, series, since)
         profiles = read_profile(folder / PROFILE_FILE_NAME) \
             if (folder / PROFILE_FILE_NAME).exists() else None
         return cls(series=series, final_states=states, folder=folder, task=task,

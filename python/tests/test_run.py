@@ -1,6 +1,7 @@
 """Running the program from Python: the series equal the console's records, the final states
 the output files, and a failed run raises RunError with the console's message."""
 
+import os
 import re
 
 import numpy as np
@@ -254,7 +255,12 @@ def test_a_final_state_is_the_runs_own(program, tmp_path):
     task.calculations = [first, second]
     r = batchrect.run(task, workdir=tmp_path / "r", program=program)
     assert r.final_states[0] is None and r.final_states[1].time == 200.0
+    assert batchrect.Result.from_folder(tmp_path / "r").final_states[1].time == 200.0
+    # A state file older than the run folder's run is an earlier run's.
+    os.utime(tmp_path / "r" / "cut.txt", (0, 0))
+    assert batchrect.Result.from_folder(tmp_path / "r").final_states == [None, None]
     # A later run stopped before its final row: the folder's state file is the earlier run's.
+    os.utime(tmp_path / "r" / "cut.txt")
     table = tmp_path / "r" / batchrect.result.TABLE_FILE_NAME
     rows = table.read_text().splitlines(keepends=True)
     table.write_text("".join(row for row in rows if ",final," not in row))
