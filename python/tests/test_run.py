@@ -274,3 +274,20 @@ def test_a_check_that_says_nothing_is_no_check(tmp_path):
     exe.chmod(0o755)
     with pytest.raises(batchrect.RunError, match="no check"):
         batchrect.check(DEFAULT, program=str(exe))
+
+
+def test_an_interrupt_stops_the_program_and_is_passed_on(program, tmp_path):
+    import signal
+    import threading
+    import time
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    start = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        batchrect.run(long_task(), workdir=tmp_path / "r", program=program)
+    assert time.monotonic() - start < 2.0
+    # The program has ended, after whole records: its table stays as it is.
+    table = tmp_path / "r" / batchrect.result.TABLE_FILE_NAME
+    size = table.stat().st_size
+    time.sleep(0.3)
+    assert table.stat().st_size == size and len(batchrect.read_table(table)) < 40
