@@ -64,6 +64,17 @@ TEST(IntegratorContinuationReachingXfin, EndsAsALandingWhenNothingElseCould) {
   EXPECT_EQ(t.CTRL[ctrl::NEXT_STEP], 1.0);       // a step of HMAX is kept as it is
 }
 
+// The same continuation under the per-component relative control (the options given, so that
+// the control is kept), the one component's weight 1 and its floor W(1, 8) as given.
+void continuation_under_the_sign_test(Integrator& t, Problem& p, double floor) {
+  t.CTRL[ctrl::MODE] = 1;
+  t.CTRL[ctrl::ACCURACY] = 3;
+  t.w(1, 7) = 1.0;
+  t.w(1, 8) = floor;
+  p.limit = 1000;
+  continuation_with_zero_step(t, p);
+}
+
 TEST(IntegratorContinuationReachingXfin, UnderTheSignTestEndsAsASignChange) {
   // Under the per-component relative control with a component of no floor (W(1, 8) = 0) and
   // Y = 3 >= 0, the steps end the call themselves. The landing step from 2 has length 0 and
@@ -72,12 +83,8 @@ TEST(IntegratorContinuationReachingXfin, UnderTheSignTestEndsAsASignChange) {
   // NaN. That step's four evaluations make Y NaN, which is not >= 0 as 3 was: the sign
   // change ends the call at X = 2, W(1, 2) the value there. Evaluations 5 + 4 + 4.
   Integrator t(1, 9);
-  t.CTRL[ctrl::MODE] = 1;  // the options given, so that the control is kept
-  t.CTRL[ctrl::ACCURACY] = 3;
-  t.w(1, 7) = 1.0;
   Problem p(zero_slope);
-  p.limit = 1000;
-  continuation_with_zero_step(t, p);
+  continuation_under_the_sign_test(t, p, 0.0);
   const double rejections = t.STATS[stats::REJECTED];
   ASSERT_NO_THROW(t.run(p));
   EXPECT_EQ(t.CTRL[ctrl::MODE], 1.0);
@@ -95,13 +102,8 @@ TEST(IntegratorContinuationReachingXfin, UnderTheSignTestWithAFloorEndsAsALandin
   // The same with a floor for the component (W(1, 8) = 1): the sign test does not apply, the
   // NaN step would be rejected for ever, and the call ends as the landing it is.
   Integrator t(1, 9);
-  t.CTRL[ctrl::MODE] = 1;
-  t.CTRL[ctrl::ACCURACY] = 3;
-  t.w(1, 7) = 1.0;
-  t.w(1, 8) = 1.0;
   Problem p(zero_slope);
-  p.limit = 1000;
-  continuation_with_zero_step(t, p);
+  continuation_under_the_sign_test(t, p, 1.0);
   ASSERT_NO_THROW(t.run(p));
   EXPECT_EQ(t.CTRL[ctrl::MODE], 2.0);
   EXPECT_EQ(t.X, 2.0);
