@@ -14,7 +14,7 @@ import re
 from .. import cuts as cut_conditions
 from ..concentration import Charge
 from ..errors import TaskError
-from ..task import COMPONENTS, Calculation, Task
+from ..task import COMPONENTS, Calculation, Task, reflux_for
 
 __all__ = ["CONDITIONS", "FormErrors", "Plan", "parse_plan", "plan_of_task", "field_of_task_error",
            "DEFAULT_PLAN"]
@@ -37,6 +37,14 @@ CONDITIONS = {
                      cut_conditions.vapour_below),
     "vapour_above": ("in the top vapour, component above (%)", True,
                      cut_conditions.vapour_above),
+    "cube_amount_below": ("cube holds less than (g)", False,
+                          lambda i, v: cut_conditions.cube_amount_below(v)),
+    "cube_below": ("in the cube, component below (%)", True, cut_conditions.cube_below),
+    "cube_above": ("in the cube, component above (%)", True, cut_conditions.cube_above),
+    "recovery_reaches": ("recovery of the component reaches (% of its charge)", True,
+                         cut_conditions.recovery_reaches),
+    "vapour_steady": ("top vapour steady: no % changes by more than, per record", False,
+                      lambda i, v: cut_conditions.vapour_steady(v)),
 }
 
 # The default example's column and charge, as one cut of 600 min.
@@ -71,10 +79,18 @@ class Plan:
     names: list[str]
     conditions: list = field(default_factory=list)
     integrator: str = "merson"
+    interval: float = 10.0
 
-    @property
-    def searched(self) -> bool:
-        return any(c is not None for c in self.conditions)
+    def cuts(self) -> list[cut_conditions.Cut] | None:
+        """The plan as the package's plan of cuts, when it is one: every cut ending on a
+        condition and collecting into a fresh receiver (None otherwise)."""
+        calcs = self.task.calculations
+        if any(c is None for c in self.conditions) or \
+                any(not c.empty_receiver for c in calcs[1:]):
+            return None
+        return [cut_conditions.Cut(condition, c.final_time, reflux_flow=c.reflux_flow,
+                                   vapour_flow=c.vapour_flow, name=c.name)
+                for condition, c in zip(self.conditions, calcs)]
 
 
 def _number(form: dict, key: str, errors: dict, where: str, whole: bool = False):
@@ -95,16 +111,6 @@ def _number(form: dict, key: str, errors: dict, where: str, whole: bool = False)
             return None
         return int(x)
     return x
-
-
-def _reflux_flow(vapour: float, kind: str, value: float) -> float:
-    """The reflux flow (g/min) of a reflux flow, or of a reflux ratio R = L/D with the
-    vapour flow: L = V·R/(R+1), total reflux for an infinite ratio."""
-    if kind == "flow":
-        return value
-    if math.isinf(value):
-        return vapour
-    return vapour * value / (value + 1.0)
 
 
 def parse_plan(form: dict) -> Plan:
@@ -167,7 +173,7 @@ def parse_plan(form: dict) -> Plan:
             continue
         calculations.append(Calculation(
             name=name, final_time=time, intervals=max(1, int(round(time / interval))), vapour_flow=vapour,
-            reflux_flow=_reflux_flow(vapour, kind, reflux_value),
+            reflux_flow=reflux_value if kind == "flow" else reflux_for(vapour, reflux_value),
             conc_in=CHARGE_FILE if n == 0 else f"cut{n}.txt", conc_out=f"cut{n + 1}.txt",
             report=REPORT_FILE, chart=f"cut{n + 1}.bmp", fresh_start=n == 0,
             empty_receiver=n > 0 and bool(c.get("fresh_receiver", True))))
@@ -179,7 +185,8 @@ def parse_plan(form: dict) -> Plan:
         task.validate(check_files=True)
     except TaskError as e:
         raise FormErrors({field_of_task_error(e.field, e.problem, e.number): e.problem}) from None
-    return Plan(task=task, names=names, conditions=conditions, integrator=integrator)
+    return Plan(task=task, names=names, conditions=conditions, integrator=integrator,
+                interval=interval)
 
 
 _CALCULATION_FIELD = re.compile(r"calculations\[(\d+)\](?: \(calculation \d+\))?\.(\w+)")

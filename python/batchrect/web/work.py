@@ -7,7 +7,7 @@ from dataclasses import dataclass
 import math
 from pathlib import Path
 
-from ..cuts import end_when
+from ..cuts import end_when, plan_cuts
 from ..result import Result
 from ..runner import run_stoppable
 from ..task import Task
@@ -35,9 +35,17 @@ def _check_stop(job: Job) -> None:
         raise StopRequested("stopped from the page")
 
 
-def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") -> PlanRun:
-    """Finds the end of every cut that ends on a condition, in order, then runs the whole
-    plan in ``folder`` (default: the job's ``run`` folder)."""
+def _searched(job: Job, plan: Plan, label: str) -> Task:
+    """The plan's task with the end of every cut that ends on a condition found: by the
+    package's plan of cuts where the plan is one (each cut searched from the state the one
+    before saved), else cut by cut in order."""
+    cuts = plan.cuts()
+    if cuts is not None:
+        job.phase, job.horizon = f"{label}searching the cuts' ends", None
+        template = plan.task.copy()
+        template.calculations = template.calculations[:1]
+        return plan_cuts(template, cuts, resolution=RESOLUTION, program=job.launcher,
+                         interval=plan.interval, integrator=plan.integrator).task
     task = plan.task
     for n, condition in enumerate(plan.conditions, start=1):
         if condition is None:
@@ -47,6 +55,14 @@ def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") 
         job.horizon = sum(c.final_time for c in task.calculations[:n])
         task = end_when(task, n, condition, resolution=RESOLUTION, program=job.launcher,
                         integrator=plan.integrator)
+    return task
+
+
+def run_plan(job: Job, plan: Plan, folder: Path | None = None, label: str = "") -> PlanRun:
+    """Finds the end of every cut that ends on a condition, then runs the whole plan in
+    ``folder`` (default: the job's ``run`` folder)."""
+    task = (_searched(job, plan, label) if any(c is not None for c in plan.conditions)
+            else plan.task)
     _check_stop(job)
     job.phase = f"{label}running the plan"
     job.horizon = sum(c.final_time for c in task.calculations)

@@ -18,7 +18,7 @@ from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select, WebDriverWait  # noqa: E402
 
 import batchrect  # noqa: E402
-from batchrect.cuts import end_when, receiver_below, top_temperature_reaches  # noqa: E402
+from batchrect.cuts import Cut, plan_cuts, receiver_below, top_temperature_reaches  # noqa: E402
 
 SOURCE = Path(__file__).resolve().parents[3]
 
@@ -81,18 +81,14 @@ def page_table(browser, css):
 def package_plan(program):
     """The same plan through the package: the default column and charge, heads at reflux
     ratio 19 until the head reaches 78.5 °C, then the heart at 45 g/min into a fresh receiver
-    until component 3 falls below 70 % in it."""
-    task = batchrect.read_task(SOURCE / "examples" / "default")
-    base = task.calculations[0]
-    heads = base.with_(name="heads", final_time=600.0, intervals=60, reflux_flow=50.0 * 19 / 20,
-                       conc_out="cut1.txt", chart="cut1.bmp", report="rep.txt")
-    heart = base.with_(name="heart", final_time=600.0, intervals=60, reflux_flow=45.0, fresh_start=False,
-                       empty_receiver=True, conc_in="cut1.txt", conc_out="cut2.txt",
-                       chart="cut2.bmp", report="rep.txt")
-    task.calculations = [heads, heart]
-    task = end_when(task, 1, top_temperature_reaches(78.5), resolution=0.1, program=program)
-    task = end_when(task, 2, receiver_below(3, 70.0), resolution=0.1, program=program)
-    return batchrect.run(task, program=program, profile=True)
+    until component 3 falls below 70 % in it; run with its profile table."""
+    template = batchrect.read_task(SOURCE / "examples" / "default")
+    cuts = [Cut(top_temperature_reaches(78.5), 600.0, reflux_ratio=19.0, vapour_flow=50.0,
+                name="heads"),
+            Cut(receiver_below(3, 70.0), 600.0, reflux_flow=45.0, vapour_flow=50.0,
+                name="heart")]
+    plan = plan_cuts(template, cuts, resolution=0.1, program=program, interval=10.0)
+    return batchrect.run(plan.task, program=program, profile=True)
 
 
 @pytest.fixture(scope="module")
@@ -252,14 +248,15 @@ def test_compare_shows_each_value_side_by_side(browser, server, screenshots, pro
         for k in range(3)))
     browser.save_screenshot(str(screenshots / "compare.png"))
     head, rows = page_table(browser, "#compare-report")
-    # One row per cut of each run (the cut report's last row is the residue).
-    firsts = list({r[0]: r for r in reversed(rows)}.values())[::-1]
-    assert head[0] == "reflux" and [r[0] for r in firsts] == ["45", "47.5", "42.5"]
-    rows = firsts
-    receiver = head.index("receiver (g)") if "receiver (g)" in head else None
+    # Each value's cut report (its cut, then the residue), the value in front.
     task = batchrect.read_task(SOURCE / "examples" / "default")
-    for row, reflux in zip(rows, (45.0, 47.5, 42.5)):
+    task.calculations[0].name = "whole batch"
+    expected = []
+    for reflux in (45.0, 47.5, 42.5):
         task.calculations[0].reflux_flow = reflux
-        final = batchrect.run(task, program=program).final
-        if receiver is not None:
-            assert float(row[receiver]) == final.receiver
+        frame = batchrect.run(task, program=program).cuts()
+        expected += [[reflux, *row] for row in frame.itertuples(index=False)]
+    assert head == ["reflux", *map(str, frame.columns)]
+    assert len(rows) == len(expected) == 6
+    for got, want in zip(rows, expected):
+        assert all(map(same_cell, got, want)), (got, want)

@@ -7,7 +7,8 @@ import pytest
 
 pytest.importorskip("flask", reason="no Flask (python3-flask): the web application is not tested")
 import batchrect  # noqa: E402
-from batchrect.web.plan_form import DEFAULT_PLAN, FormErrors, parse_plan, plan_of_task  # noqa: E402
+from batchrect.web.plan_form import (CONDITIONS, DEFAULT_PLAN, FormErrors, parse_plan,  # noqa: E402
+                                     plan_of_task)
 
 from pathlib import Path  # noqa: E402
 
@@ -77,3 +78,11 @@ def test_the_stiff_integrator_is_passed_on_and_others_refused():
     with pytest.raises(FormErrors) as e:
         parse_plan(changed(integrator="euler"))
     assert "integrator" in e.value.errors
+
+
+@pytest.mark.parametrize("key", sorted(CONDITIONS))
+def test_every_condition_of_the_form_is_the_packages(key):
+    form = changed(cuts__0__end_kind="condition", cuts__0__condition=key, cuts__0__component=3,
+                   cuts__0__value=1.0)
+    condition = parse_plan(form).conditions[0]
+    assert isinstance(condition, batchrect.cuts.Condition) and str(condition)
