@@ -232,11 +232,12 @@ def _wait(proc: subprocess.Popen, seconds, stop=None):
     except BaseException:  # KeyboardInterrupt, or the study stopped
         if proc.poll() is None:
             proc.send_signal(signal.SIGINT)
-            try:
-                proc.wait(timeout=GRACE_SECONDS)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        # Its console is read on while it stops: a full pipe would hold it up.
+        try:
+            proc.communicate(timeout=GRACE_SECONDS)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
         raise
 
 
