@@ -26,6 +26,7 @@ from .errors import (ConditionNotMet, Error, FolderError, FreeFormError, RunErro
                      RunTimeout, TaskError)
 from .plotting import component_label, plot, plot_profile
 from .profile import Profile, ProfileTable, read_profile
+from .program_check import Problem
 from .result import CalculationSeries, Result, read_table
 from .runner import check, find_program, run
 from .task import Calculation, ComponentChart, Task, read_task
@@ -33,8 +34,8 @@ from .task import Calculation, ComponentChart, Task, read_task
 from .study import study
 
 __all__ = ["__version__", "Calculation", "CalculationSeries", "Charge", "ComponentChart",
-           "ConditionNotMet", "Cut", "Error", "FolderError", "FreeFormError", "Profile",
-           "ProfileTable", "Result", "RunError", "RunTimeout", "State", "Task",
+           "ConditionNotMet", "Cut", "Error", "FolderError", "FreeFormError", "Problem",
+           "Profile", "ProfileTable", "Result", "RunError", "RunTimeout", "State", "Task",
            "TaskError", "check", "component_label", "end_when", "find_program", "plan_cuts",
            "plot", "plot_profile", "read_charge", "read_profile", "read_state", "read_table",
            "read_task", "run", "study"]

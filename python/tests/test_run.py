@@ -157,6 +157,9 @@ def test_the_programs_own_check(program, tmp_path):
     task.inputs["conc1.txt"] = batchrect.Charge(5000.0, np.array([10.0] * 9 + [8.0]))
     problems = batchrect.check(task, program=program)
     assert len(problems) == 1 and problems[0].startswith("conc1.txt:2: ") and "98" in problems[0]
+    p = problems[0]
+    assert isinstance(p, batchrect.Problem) and (p.error, p.severity, p.field) == \
+        (7, "error", "calculations[0].conc_in")
 
 
 def test_broken_task_file_is_refused_before_running(tmp_path, program):
