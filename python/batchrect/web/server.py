@@ -5,6 +5,7 @@ from __future__ import annotations
 
 from pathlib import Path
 import shutil
+import signal
 import sys
 import tempfile
 
@@ -53,6 +54,7 @@ def serve(folder=None, host: str = "127.0.0.1", port: int = 0, runs=None, progra
     shown = f"[{host}]" if ":" in host else host
     print(f"batchrect: serving on http://{shown}:{settings.port}/ (runs in {runs}); "
           "Ctrl-C stops", file=out, flush=True)
+    previous = signal.signal(signal.SIGTERM, _interrupt)  # a stop as Ctrl-C is one
     try:
         server.serve_forever()
     except KeyboardInterrupt:
@@ -62,6 +64,11 @@ def serve(folder=None, host: str = "127.0.0.1", port: int = 0, runs=None, progra
             if not job.finished:
                 job.stop()
         server.server_close()
+        signal.signal(signal.SIGTERM, previous)
         if own:
             shutil.rmtree(runs, ignore_errors=True)
     return 0
+
+
+def _interrupt(signum, frame):
+    raise KeyboardInterrupt

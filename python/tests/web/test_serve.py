@@ -22,7 +22,8 @@ def serve(*args):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
 
 
-def test_serves_at_the_address_it_prints_until_interrupted(program):
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM])
+def test_serves_at_the_address_it_prints_until_interrupted(program, stop):
     proc = serve("--program", program)
     try:
         line = proc.stdout.readline()
@@ -33,7 +34,7 @@ def test_serves_at_the_address_it_prints_until_interrupted(program):
         assert "Plan of cuts" in page
         assert Path(m.group(2)).is_dir()
     finally:
-        proc.send_signal(signal.SIGINT)
+        proc.send_signal(stop)
         out, err = proc.communicate(timeout=30)
     assert proc.returncode == 0, err
     assert not Path(m.group(2)).exists()
