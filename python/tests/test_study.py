@@ -169,3 +169,10 @@ def test_an_interrupt_stops_the_study_at_once(program, tmp_path):
     assert [t.stat().st_size for t in tables] == sizes   # the two programs have ended
     for t in tables:
         assert len(batchrect.read_table(t)) < 40
+
+
+def test_a_programming_error_is_raised_not_returned(program):
+    # Only the package's errors take a variant's place; a variant that is no task at all is
+    # the caller's bug.
+    with pytest.raises(TypeError):
+        study([SOURCE / "examples" / "default", 42], program=program, progress=False)
