@@ -21,7 +21,7 @@ from .runner import find_program, run, run_stoppable
 __all__ = ["study", "run_variant", "Progress"]
 
 
-def run_variant(variant, program=None, workdir=None, integrator="merson"):
+def run_variant(variant, program=None, workdir=None, integrator="merson", args=(), timeout=None):
     """Runs one variant and returns its ``Result``, or the ``batchrect.Error`` (a
     ``RunError``, the ``TaskError`` of a task that breaks a rule) in its place. A
     programming error is raised as it is.
@@ -29,17 +29,20 @@ def run_variant(variant, program=None, workdir=None, integrator="merson"):
     A module-level function, so that process pools and clusters can send it to a worker.
     """
     try:
-        return run(variant, workdir=workdir, program=program, integrator=integrator)
+        return run(variant, workdir=workdir, program=program, integrator=integrator, args=args,
+                   timeout=timeout)
     except Error as e:
         return e
 
 
-def _run_variant_here(variant, program, workdir, stop: threading.Event, integrator="merson"):
+def _run_variant_here(variant, program, workdir, stop: threading.Event, integrator="merson",
+                      args=(), timeout=None):
     # On this machine's threads: a stopped study stops the program at once.
     if stop.is_set():
         raise _Cancelled()
     try:
-        return run_stoppable(variant, stop, workdir=workdir, program=program, integrator=integrator)
+        return run_stoppable(variant, stop, workdir=workdir, program=program, integrator=integrator,
+                             args=args, timeout=timeout)
     except Error as e:
         return e
 
@@ -49,7 +52,8 @@ class _Cancelled(Exception):
 
 
 class Progress:
-    """A progress bar on standard error: redrawn in place on a terminal, otherwise a plain
+    """A progress bar on standard error: one line redrawn in place on a terminal and in a
+    notebook (whose output honours a carriage return), otherwise, in a log file, a plain
     line every tenth of the study."""
 
     def __init__(self, total: int, stream=None, width: int = 30):
@@ -59,7 +63,8 @@ class Progress:
         self.stream = stream if stream is not None else sys.stderr
         self.width = width
         self.start = time.monotonic()
-        self._tty = hasattr(self.stream, "isatty") and self.stream.isatty()
+        self._tty = (hasattr(self.stream, "isatty") and self.stream.isatty()) \
+            or any(c.__module__.startswith("ipykernel") for c in type(self.stream).__mro__)
         self._last_tenth = -1
 
     def update(self, failed: bool = False) -> None:
@@ -81,7 +86,7 @@ class Progress:
 
 
 def study(variants, jobs=None, executor: Executor | None = None, program=None, workdir=None,
-          progress=None, run_folders=None, integrator="merson") -> list:
+          progress=None, run_folders=None, integrator="merson", args=(), timeout=None) -> list:
     """Runs every variant (a ``Task``, a task file or a task folder) in a folder of its own.
 
     Returns one entry per variant, in the order given: its ``Result``, or the
@@ -94,7 +99,9 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     each variant's folder instead (no folder twice); otherwise each runs in a temporary
     folder that is removed. ``progress`` draws a bar on standard error (default: for more
     than three variants). ``integrator`` is the program's integrator for every variant
-    ("merson" or "stiff").
+    ("merson" or "stiff"). ``args`` (``["--threads", "2"]``, say) and ``timeout`` (seconds)
+    go to every run as ``run`` takes them: a variant that takes longer gives its
+    ``RunTimeout`` in its place.
 
     An interrupt (Ctrl-C) stops the study at once: variants not started are cancelled, the
     programs running on this machine are stopped as Ctrl-C stops them (status 130), and the
@@ -124,9 +131,10 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     try:
         for k, (v, f) in enumerate(zip(variants, folders)):
             if own:
-                futures[pool.submit(_run_variant_here, v, exe, f, stop, integrator)] = k
+                futures[pool.submit(_run_variant_here, v, exe, f, stop, integrator, args,
+                                    timeout)] = k
             else:
-                futures[pool.submit(run_variant, v, exe, f, integrator)] = k
+                futures[pool.submit(run_variant, v, exe, f, integrator, args, timeout)] = k
         results = [None] * len(variants)
         for future in as_completed(futures):
             k = futures[future]

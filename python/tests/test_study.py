@@ -90,16 +90,27 @@ def test_run_error_comes_back_from_another_process_whole():
            (e.message, e.status, e.console, e.location, str(e))
 
 
-@pytest.mark.parametrize("tty, expected", [
-    (False, ["study: 1/4 runs, 0 failed, 0 s", "study: 2/4 runs, 1 failed, 0 s",
-             "study: 3/4 runs, 1 failed, 0 s", "study: 4/4 runs, 1 failed, 0 s"]),
-    (True, ["\rstudy [##.......] 1/4 runs, 0 failed, 0 s",
+IN_PLACE = ["\rstudy [##.......] 1/4 runs, 0 failed, 0 s",
             "\rstudy [####.....] 2/4 runs, 1 failed, 0 s",
             "\rstudy [######...] 3/4 runs, 1 failed, 0 s",
-            "\rstudy [#########] 4/4 runs, 1 failed, 0 s\n"]),
+            "\rstudy [#########] 4/4 runs, 1 failed, 0 s\n"]
+
+
+class NotebookStream(io.StringIO):
+    """Stands for a notebook's standard error, which is no terminal but redraws a line."""
+
+
+NotebookStream.__module__ = "ipykernel.iostream"
+
+
+@pytest.mark.parametrize("tty, notebook, expected", [
+    (False, True, IN_PLACE),
+    (False, False, ["study: 1/4 runs, 0 failed, 0 s", "study: 2/4 runs, 1 failed, 0 s",
+             "study: 3/4 runs, 1 failed, 0 s", "study: 4/4 runs, 1 failed, 0 s"]),
+    (True, False, IN_PLACE),
 ])
-def test_progress_bar(tty, expected):
-    class Stream(io.StringIO):
+def test_progress_bar(tty, notebook, expected):
+    class Stream(NotebookStream if notebook else io.StringIO):
         def isatty(self):
             return tty
     stream = Stream()
@@ -107,7 +118,15 @@ def test_progress_bar(tty, expected):
     for failed in (False, True, False, False):
         bar.update(failed)
     text = stream.getvalue()
-    assert text == "".join(e if tty else e + "\n" for e in expected)
+    assert text == "".join(e if expected is IN_PLACE else e + "\n" for e in expected)
+
+
+def test_program_options_and_timeout_go_to_every_run(program, singles):
+    results = study(reflux_sweep()[:2], program=program, progress=False, args=["--threads", "2"])
+    for r, single in zip(results, singles):
+        same_result(r, single)
+    late = study(reflux_sweep()[:2], program=program, progress=False, timeout=1e-4)
+    assert all(isinstance(r, batchrect.RunTimeout) for r in late)
 
 
 @pytest.mark.parametrize("jobs", [0, -1, 1.5])
