@@ -22,14 +22,14 @@ program="cmake g++ make"
 #     the case comparison;
 #   pandas, Dask distributed and scipy, which the package uses where they are present;
 #   Flask and Chart.js for the web page, Selenium and headless chromium for its browser tests;
-#   mypy, setuptools and venv: the package's type check and its installation;
+#   mypy, setuptools, venv and wheel: the package's type check and its installation;
 #   ImageMagick, the independent decoder of the chart tests.
 tests="libgtest-dev
   libsundials-dev
   python3 python3-numpy python3-matplotlib python3-pytest
   python3-pandas python3-distributed python3-scipy
   python3-flask libjs-chart.js python3-selenium chromium chromium-driver
-  python3-mypy python3-setuptools python3-venv
+  python3-mypy python3-setuptools python3-venv python3-wheel
   imagemagick"
 
 # The benchmarks (-DBATCHRECT_BENCH=ON): Google Benchmark.
