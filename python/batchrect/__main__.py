@@ -128,7 +128,7 @@ def _positive(text: str) -> int:
     return n
 
 
-def main(argv=None) -> int:
+def main(argv: list[str] | None = None) -> int:
     parser = argparse.ArgumentParser(
         prog="python3 -m batchrect",
         description="Plot and plan batch rectification runs of batchrect.")

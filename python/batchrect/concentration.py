@@ -57,14 +57,29 @@ class Charge:
         """The file's text: the amount on one line, the ten percentages on the next."""
         return f"{self.amount!r}\n" + " ".join(repr(float(x)) for x in self.percentages) + "\n"
 
-    def write(self, path) -> Path:
+    def write(self, path: str | Path) -> Path:
         path = Path(path)
         path.write_text(self.text())
         return path
 
 
-def read_charge(path) -> Charge:
-    """Reads a fresh start's charge file."""
+def read_charge(path: str | Path) -> Charge:
+    """Reads a fresh start's charge file.
+
+    Parameters
+    ----------
+    path : str or pathlib.Path
+        The file: the amount (g) on one line, the ten mass percentages on the next.
+
+    Returns
+    -------
+    Charge
+
+    Raises
+    ------
+    FreeFormError
+        Naming the file and line of a value that cannot be read.
+    """
     reader = FreeFormReader(read_text(path), str(path))
     (amount,) = reader.read([REAL8], [0.0], ["LKUB"])
     percentages = reader.read([REAL8] * _COMPONENTS, [0.0] * _COMPONENTS, _stage_names(1))
@@ -100,9 +115,28 @@ class State:
         return float(self.temperatures[-1])
 
 
-def read_state(path, model_stages: int) -> State:
-    """Reads an output concentration file of a column of ``model_stages`` stages
-    (cube, trays and receiver)."""
+def read_state(path: str | Path, model_stages: int) -> State:
+    """Reads a saved state: an output concentration file.
+
+    Parameters
+    ----------
+    path : str or pathlib.Path
+        The file.
+    model_stages : int
+        The column's stages counting the cube, the trays and the receiver
+        (``Task.model_stages``).
+
+    Returns
+    -------
+    State
+        Amounts (g) and time (min) in single precision, every stage's mass % and boiling
+        temperature (°C, to 0.01) as the file holds them.
+
+    Raises
+    ------
+    FreeFormError
+        Naming the file and line of a value that cannot be read.
+    """
     text = read_text(path)
     reader = FreeFormReader(text, str(path))
     cube, receiver, time, hold_up = reader.read([REAL8, REAL8, REAL4, REAL8], [0.0] * 4,

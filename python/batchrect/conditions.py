@@ -246,43 +246,43 @@ def cube_amount_below(grams: float) -> Condition:
     return _Threshold("cube", (), "<", _number("grams", grams))
 
 
-def receiver_below(component, percent: float) -> Condition:
+def receiver_below(component: int, percent: float) -> Condition:
     """Component ``component`` (or the sum of a tuple of them) below ``percent`` mass % in
     the receiver's liquid."""
     return _Threshold("receiver_percent", _components(component), "<",
                       _number("percent", percent))
 
 
-def receiver_above(component, percent: float) -> Condition:
+def receiver_above(component: int, percent: float) -> Condition:
     """Component ``component`` (or a sum) above ``percent`` mass % in the receiver's liquid."""
     return _Threshold("receiver_percent", _components(component), ">",
                       _number("percent", percent))
 
 
-def vapour_below(component, percent: float) -> Condition:
+def vapour_below(component: int, percent: float) -> Condition:
     """Component ``component`` (or a sum) below ``percent`` mass % in the vapour leaving the
     top tray."""
     return _Threshold("vapour_percent", _components(component), "<",
                       _number("percent", percent))
 
 
-def vapour_above(component, percent: float) -> Condition:
+def vapour_above(component: int, percent: float) -> Condition:
     """Component ``component`` (or a sum) above ``percent`` mass % in the top vapour."""
     return _Threshold("vapour_percent", _components(component), ">",
                       _number("percent", percent))
 
 
-def cube_below(component, percent: float) -> Condition:
+def cube_below(component: int, percent: float) -> Condition:
     """Component ``component`` (or a sum) below ``percent`` mass % in the cube's liquid."""
     return _Threshold("cube_percent", _components(component), "<", _number("percent", percent))
 
 
-def cube_above(component, percent: float) -> Condition:
+def cube_above(component: int, percent: float) -> Condition:
     """Component ``component`` (or a sum) above ``percent`` mass % in the cube's liquid."""
     return _Threshold("cube_percent", _components(component), ">", _number("percent", percent))
 
 
-def recovery_reaches(component, percent: float) -> Condition:
+def recovery_reaches(component: int, percent: float) -> Condition:
     """The receiver holding ``percent`` % or more of the charge's amount of ``component``
     (or of a sum of components)."""
     return _Threshold("recovery", _components(component), ">=", _number("percent", percent))

@@ -17,6 +17,7 @@ from dataclasses import dataclass, field
 import math
 from pathlib import Path
 import shutil
+from typing import TYPE_CHECKING
 
 import numpy as np
 
@@ -30,6 +31,9 @@ from .runner import run
 from .policies import Step
 from .search import Chain, Found, not_met, search_end
 from .task import Calculation, Task, TASK_FILE_NAME, reflux_for
+
+if TYPE_CHECKING:
+    import pandas
 
 __all__ = ["Condition", "ConditionNotMet", "top_temperature_reaches", "receiver_amount_reaches",
            "receiver_below", "receiver_above", "vapour_below", "vapour_above", "cube_below",
@@ -45,7 +49,8 @@ def _resolution(resolution) -> float:
 
 
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
-             program=None, runs: list | None = None, integrator: str = "merson") -> Task:
+             program: str | Path | None = None, runs: list[Result] | None = None,
+             integrator: str = "merson") -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
@@ -161,7 +166,7 @@ class Plan:
     runs: int = 0
     pieces: dict = field(default_factory=dict, repr=False)  #: saved state text by file name
 
-    def report(self):
+    def report(self) -> "pandas.DataFrame":
         """The cut report of the plan's run (``Result.cuts``)."""
         return self.result.cuts()
 
@@ -210,9 +215,10 @@ def _capped(max_time: float, draw: float, cube: float, vapour: float) -> float:
     return t
 
 
-def plan_cuts(template: Task, cuts: list[Cut], path=None, resolution: float = 0.1, program=None,
+def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
+              resolution: float = 0.1, program: str | Path | None = None,
               interval: float | None = None, overwrite: bool = False,
-              runs: list | None = None, integrator: str = "merson") -> Plan:
+              runs: list[Result] | None = None, integrator: str = "merson") -> Plan:
     """Plans a batch of cuts, each collected in a fresh receiver, each ending on its own
     condition, each continuing from the state the one before saved.
 

@@ -36,7 +36,7 @@ _REAL4_MAX = 3.4028234663852886e38
 _BYTE_ORDER_MARK = b"\xef\xbb\xbf"
 
 
-def read_text(path) -> str:
+def read_text(path: str | Path) -> str:
     """The text of a file the program reads, as it reads it: a regular file only (a FIFO or
     a device is refused at once, never waited on), a UTF-8 byte-order mark skipped, and
     names kept as their bytes (a byte that is not UTF-8 held as a surrogate, as ``os``

@@ -10,7 +10,7 @@ the other side of its line, and one that would cover another is left out.
 from __future__ import annotations
 
 from pathlib import Path
-from typing import TYPE_CHECKING, Iterable, Sequence
+from typing import TYPE_CHECKING, Any, Iterable, Sequence
 
 import numpy as np
 
@@ -155,11 +155,11 @@ def plot(result: Result | str | Path, which: str = "receiver", ax: Axes | None =
     return fig
 
 
-def _mark_cuts(ax: Axes, result: Result) -> list:
+def _mark_cuts(ax: Axes, result: Result) -> list[tuple[Any, float]]:
     """A dotted line at the start of every calculation after the first, and every
     calculation's name at its start, along the line, when there are several: (the name's
     text, the calculation's length in min) for each."""
-    texts = []
+    texts: list[tuple[Any, float]] = []
     if len(result.series) < 2:
         return texts
     for n, s in enumerate(result.series):
@@ -175,7 +175,7 @@ def _mark_cuts(ax: Axes, result: Result) -> list:
     return texts
 
 
-def _place_cut_labels(fig: Figure, ax: Axes, labels: Sequence) -> None:
+def _place_cut_labels(fig: Figure, ax: Axes, labels: Sequence[tuple[Any, float]]) -> None:
     """Keeps every cut's name inside the axes and clear of the others: one that would leave
     them on the right goes to the left of its line; where two would still meet, the longer
     cut keeps its name; one that would leave the axes is left out."""
@@ -184,7 +184,7 @@ def _place_cut_labels(fig: Figure, ax: Axes, labels: Sequence) -> None:
     fig.draw_without_rendering()
     renderer = fig.canvas.get_renderer()
     box = ax.get_window_extent(renderer)
-    placed = []
+    placed: list[Any] = []
     for text, _ in sorted(labels, key=lambda pair: -pair[1]):
         extent = text.get_window_extent(renderer)
         if extent.x1 > box.x1:

@@ -11,10 +11,17 @@ begins one; a continuation that keeps the receiver adds to the cut before it.
 from __future__ import annotations
 
 import math
+from typing import TYPE_CHECKING
 
 import numpy as np
 
 from .errors import TaskError
+
+if TYPE_CHECKING:
+    import pandas
+
+    from .result import Result
+    from .task import Task
 
 __all__ = ["cut_groups", "cut_report", "balance", "density", "litres"]
 
@@ -49,7 +56,7 @@ def litres(grams: float, percent_3: float) -> float:
     return grams * _KG_PER_G / density(percent_3)
 
 
-def cut_groups(task, calculations: int) -> list[list[int]]:
+def cut_groups(task: "Task", calculations: int) -> list[list[int]]:
     """The calculations (numbered from 1) of each cut: a fresh start or an emptied receiver
     begins a cut, a continuation that keeps its receiver adds to the cut before."""
     groups: list[list[int]] = []
@@ -113,7 +120,7 @@ def _residue(result) -> tuple[float, np.ndarray, float, np.ndarray]:
     return state.cube, state.cube_percent.copy(), task.hold_up * len(trays), tray_grams
 
 
-def cut_report(result):
+def cut_report(result: "Result") -> "pandas.DataFrame":
     """One row per cut of the run (``cut_groups``), and a last row for the residue: what
     stays in the cube and on the trays. A ``pandas.DataFrame``."""
     import pandas as pd
@@ -143,7 +150,7 @@ def cut_report(result):
     return pd.DataFrame(rows)
 
 
-def balance(result):
+def balance(result: "Result") -> "pandas.DataFrame":
     """The batch's material balance per component (g): the charge against the cuts, the
     cube's residue and the trays' hold-up at the end, with the relative closure error
     (cuts + residue + trays − charge) / charge. A ``pandas.DataFrame``, a last row

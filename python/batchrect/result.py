@@ -190,7 +190,7 @@ class CalculationSeries:
                  number(self.cube_temperature[-1])]]
         held = self.receiver_holds_liquid()
         last = self.receiver_percent[-1]
-        main = np.argsort(last)[::-1][:3] if held[-1] else []
+        main: list[int] = [int(i) for i in np.argsort(last)[::-1][:3]] if held[-1] else []
         for i in main:
             first = self.receiver_percent[np.argmax(held), i] if held.any() else np.nan
             rows.append([f"receiver component {i + 1} (%)", number(first), number(last[i])])
@@ -424,7 +424,7 @@ class Result:
                              "(the program's --profile FILE)")
         return self.profiles.at(time, calculation)
 
-    def cuts(self):
+    def cuts(self) -> "pandas.DataFrame":
         """The cut report: one row per receiver's worth (name, times, amount in g and l,
         composition, recovery of each component, mean reflux ratio, head temperatures, cube
         left) and a last row for the residue in the cube and on the trays; a
@@ -432,7 +432,7 @@ class Result:
         from .report import cut_report
         return cut_report(self)
 
-    def balance(self):
+    def balance(self) -> "pandas.DataFrame":
         """The batch's material balance per component: charge against cuts, residue and
         trays, with the relative closure error (``batchrect.report.balance``)."""
         from .report import balance

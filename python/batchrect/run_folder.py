@@ -14,6 +14,7 @@ from __future__ import annotations
 
 import os
 from pathlib import Path, PurePosixPath
+from typing import Iterable
 
 from .errors import FolderError, TaskError
 
@@ -33,7 +34,7 @@ def inside(where: str, name: str) -> str:
     return name
 
 
-def claim(folder: Path, names) -> None:
+def claim(folder: Path, names: Iterable[str]) -> None:
     """Makes ``folder`` the run folder of a run that makes the files ``names`` (relative to
     it): creates it when missing, cleans it when it is a run folder of the package's,
     refuses it when it holds anything else; then marks it."""

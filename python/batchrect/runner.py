@@ -11,7 +11,9 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
+from typing import Sequence
 
 from .errors import RunError, RunTimeout, TaskError
 from .profile import PROFILE_FILE_NAME, read_profile
@@ -30,9 +32,26 @@ _POLL_SECONDS = 0.05  # how often a run of a study looks whether the study was s
 _PACKAGE = Path(__file__).resolve().parent
 
 
-def find_program(program=None) -> str:
-    """The program to run: ``program``, else ``$BATCHRECT_PROGRAM``, else the source tree's
-    ``build/batchrect``, else the one installed beside this package, else ``batchrect`` on PATH."""
+def find_program(program: str | Path | None = None) -> str:
+    """The program a run uses.
+
+    Parameters
+    ----------
+    program : str or pathlib.Path, optional
+        Used as it is when given.
+
+    Returns
+    -------
+    str
+        ``program``, else ``$BATCHRECT_PROGRAM``, else the source tree's ``build/batchrect``,
+        else ``bin/batchrect`` of the prefix the package is installed in (a virtual
+        environment's ``bin`` after ``pip install``), else ``batchrect`` on PATH.
+
+    Raises
+    ------
+    FileNotFoundError
+        When there is none of these.
+    """
     if program:
         return str(program)
     if os.environ.get("BATCHRECT_PROGRAM"):
@@ -148,35 +167,64 @@ def integrator_args(integrator: str = "merson", rtol: float | None = None,
     return args
 
 
-def run(task_or_folder, workdir=None, program=None, args=(), timeout=None, integrator="merson",
-        rtol=None, atol=None, profile: bool = False) -> Result:
-    """Runs a task (a ``Task``, a task file or a folder holding ``task06.txt``).
+def run(task_or_folder: Task | str | Path, workdir: str | Path | None = None,
+        program: str | Path | None = None, args: Sequence[str] = (),
+        timeout: float | None = None, integrator: str = "merson", rtol: float | None = None,
+        atol: float | None = None, profile: bool = False) -> Result:
+    """Runs a task in a folder of its own and reads back everything it wrote.
 
-    The run takes place in ``workdir`` or else in a temporary folder that is removed once
-    everything is read. ``workdir`` must be new, empty, or a run folder the package made
-    before (it is cleaned first: a run starts from a clean folder of its own); it is kept.
     The task file and its input files (from ``task.inputs`` or the task's folder) are
-    written there, every name of the task inside it, the program runs with ``--csv`` and
-    the result is read from its table and output files. ``args`` go to the program before
-    the task file (``["--threads", "4"]``, say). ``integrator="stiff"`` integrates with the
-    stiff integrator, to its tolerances ``rtol`` and ``atol`` when given (the program's
-    ``--integrator``, ``--rtol``, ``--atol``). ``profile=True`` also records every stage at
-    every record (the program's ``--profile``): ``Result.profile(time)``.
+    written into the run folder, every name of the task inside it; the program runs there
+    with ``--csv`` and the result is read from its table and output files.
 
-    ``timeout`` (seconds) asks the program to stop (SIGTERM) once it has run that long,
-    kills it only when it has not ended ``GRACE_SECONDS`` later, and raises ``RunTimeout``.
+    Parameters
+    ----------
+    task_or_folder : Task, str or pathlib.Path
+        A ``Task``, a task file, or a folder holding ``task06.txt``.
+    workdir : str or pathlib.Path, optional
+        The run folder, kept: new, empty, or a run folder the package made before (it is
+        cleaned first, so that a run starts from a clean folder of its own). By default a
+        temporary folder, removed once everything is read.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    args : sequence of str
+        Options for the program, before the task file (``["--threads", "4"]``, say).
+    timeout : float, optional
+        Seconds: the program is asked to stop (SIGTERM) once it has run that long, killed
+        when it has not ended ``GRACE_SECONDS`` later, and ``RunTimeout`` is raised.
+    integrator : {"merson", "stiff"}
+        The program's integrator (``--integrator``); the stiff one to ``rtol`` and ``atol``
+        (``--rtol``, ``--atol``) when given.
+    rtol, atol : float, optional
+        The stiff integrator's relative and absolute tolerances.
+    profile : bool
+        Also record every stage at every record (``--profile``), for ``Result.profile``
+        and ``plot_profile``.
 
-    Raises ``RunError`` when the program ends with an error or without its normal end
-    records, ``TaskError`` when the task breaks a rule before anything runs, and
-    ``FolderError`` for a ``workdir`` holding files that are not the package's.
+    Returns
+    -------
+    Result
+        The series per calculation, the final states, the console and the exit status.
+
+    Raises
+    ------
+    RunError
+        The program ended with an error or without its normal end records (``RunTimeout``
+        when it took longer than ``timeout``); ``result`` holds the rows computed before.
+    TaskError
+        The task breaks one of the program's rules before anything runs.
+    FolderError
+        ``workdir`` holds files that are not the package's.
     """
     return run_stoppable(task_or_folder, None, workdir, program, args, timeout, integrator, rtol, atol,
                          profile)
 
 
-def run_stoppable(task_or_folder, stop, workdir=None, program=None, args=(),
-                  timeout=None, integrator="merson", rtol=None, atol=None,
-                  profile: bool = False) -> Result:
+def run_stoppable(task_or_folder: Task | str | Path, stop: threading.Event | None,
+                  workdir: str | Path | None = None, program: str | Path | None = None,
+                  args: Sequence[str] = (), timeout: float | None = None,
+                  integrator: str = "merson", rtol: float | None = None,
+                  atol: float | None = None, profile: bool = False) -> Result:
     """``run``, stopped (as Ctrl-C stops it) as soon as ``stop``, a ``threading.Event``, is
     set: then ``Stopped`` is raised."""
     profile_args = ["--profile", PROFILE_FILE_NAME] if profile else []
@@ -275,7 +323,7 @@ def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bo
     return result
 
 
-def check(task_or_folder, program=None) -> list[Problem]:
+def check(task_or_folder: Task | str | Path, program: str | Path | None = None) -> list[Problem]:
     """The program's own check of a task (``batchrect --check``), computing nothing: every
     problem that can be known before the run, warnings included, in the program's order;
     an empty list when there is none.
@@ -294,7 +342,8 @@ def check(task_or_folder, program=None) -> list[Problem]:
     return program_check(find_program(program), path.parent, path.name)
 
 
-def task_problems(task_or_folder, program=None) -> list[Problem]:
+def task_problems(task_or_folder: Task | str | Path,
+                  program: str | Path | None = None) -> list[Problem]:
     """The findings of the program's check of a task written with its inputs into a
     folder of its own, as ``run`` writes it."""
     exe = find_program(program)

@@ -23,7 +23,7 @@ import numpy as np
 from .concentration import State, read_state
 from .conditions import Condition
 from .errors import ConditionNotMet, RunError
-from .result import Result, Series
+from .result import CalculationSeries, Result
 from .runner import run
 from .task import Calculation, Task
 
@@ -41,7 +41,7 @@ class Found:
 
     final_time: float
     intervals: int
-    series: Series
+    series: CalculationSeries
     result: Result
     saved: str | None
     error: RunError | None = None  #: the program stopped within the calculation (the
@@ -186,7 +186,7 @@ class Chain:
         return self._cache[key]
 
 
-def _own_times(series: Series, final_time: float, intervals: int) -> np.ndarray:
+def _own_times(series: CalculationSeries, final_time: float, intervals: int) -> np.ndarray:
     """The records' times within the calculation (process time less the calculation's start)."""
     own = np.arange(len(series)) * (final_time / intervals)
     own[series.is_final] = final_time

@@ -13,15 +13,22 @@ from pathlib import Path
 import sys
 import threading
 import time
+from typing import TYPE_CHECKING, Any, Iterable, Sequence, TextIO
 
 from .errors import Error, TaskError
 from .run_folder import FolderError
 from .runner import find_program, run, run_stoppable
 
+if TYPE_CHECKING:
+    from .result import Result
+    from .task import Task
+
 __all__ = ["study", "run_variant", "Progress"]
 
 
-def run_variant(variant, program=None, workdir=None, integrator="merson", args=(), timeout=None):
+def run_variant(variant: Task | str | Path, program: str | Path | None = None,
+                workdir: str | Path | None = None, integrator: str = "merson",
+                args: Sequence[str] = (), timeout: float | None = None) -> Result | Error:
     """Runs one variant and returns its ``Result``, or the ``batchrect.Error`` (a
     ``RunError``, the ``TaskError`` of a task that breaks a rule) in its place. A
     programming error is raised as it is.
@@ -56,7 +63,7 @@ class Progress:
     notebook (whose output honours a carriage return), otherwise, in a log file, a plain
     line every tenth of the study."""
 
-    def __init__(self, total: int, stream=None, width: int = 30):
+    def __init__(self, total: int, stream: TextIO | None = None, width: int = 30) -> None:
         self.total = total
         self.done = 0
         self.failed = 0
@@ -85,27 +92,55 @@ class Progress:
         self.stream.flush()
 
 
-def study(variants, jobs=None, executor: Executor | None = None, program=None, workdir=None,
-          progress=None, run_folders=None, integrator="merson", args=(), timeout=None) -> list:
-    """Runs every variant (a ``Task``, a task file or a task folder) in a folder of its own.
+def study(variants: Iterable[Task | str | Path], jobs: int | None = None,
+          executor: Executor | None = None, program: str | Path | None = None,
+          workdir: str | Path | None = None, progress: bool | None = None,
+          run_folders: Iterable[str | Path] | None = None, integrator: str = "merson",
+          args: Sequence[str] = (), timeout: float | None = None) -> list[Result | Error]:
+    """Runs every variant in a folder of its own, several at a time.
 
-    Returns one entry per variant, in the order given: its ``Result``, or the
-    ``batchrect.Error`` (``RunError``, ``TaskError``) of a variant that failed; a failure
-    never stops the others. A programming error, or a worker lost, is raised.
+    Parameters
+    ----------
+    variants : iterable of Task, str or pathlib.Path
+        Tasks, task files or task folders.
+    jobs : int, optional
+        Runs at a time on this machine (default: every core).
+    executor : concurrent.futures.Executor, optional
+        Runs the variants instead (a Dask cluster's ``Client.get_executor()``, say); it is
+        not shut down.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    workdir : str or pathlib.Path, optional
+        Keep the runs in its sub-folders ``0000``, ``0001``, ...
+    progress : bool, optional
+        A progress bar on standard error, one line redrawn on a terminal and in a notebook
+        (default: for more than three variants).
+    run_folders : iterable of str or pathlib.Path, optional
+        Each variant's folder instead (no folder twice); otherwise each runs in a temporary
+        folder that is removed.
+    integrator : {"merson", "stiff"}
+        The program's integrator for every variant.
+    args : sequence of str
+        Options for the program in every run (``["--threads", "2"]``, say).
+    timeout : float, optional
+        Seconds a run may take; a variant that takes longer gives its ``RunTimeout``.
 
-    ``jobs`` runs at a time on this machine (default: every core); ``executor`` any
-    ``concurrent.futures.Executor`` to use instead (it is not shut down). ``workdir``, when
-    given, keeps the runs in its sub-folders ``0000``, ``0001``, ...; ``run_folders`` names
-    each variant's folder instead (no folder twice); otherwise each runs in a temporary
-    folder that is removed. ``progress`` draws a bar on standard error (default: for more
-    than three variants). ``integrator`` is the program's integrator for every variant
-    ("merson" or "stiff"). ``args`` (``["--threads", "2"]``, say) and ``timeout`` (seconds)
-    go to every run as ``run`` takes them: a variant that takes longer gives its
-    ``RunTimeout`` in its place.
+    Returns
+    -------
+    list of Result or Error
+        One entry per variant, in the order given: its ``Result``, or the
+        ``batchrect.Error`` (``RunError``, ``TaskError``) of a variant that failed; a
+        failure never stops the others.
 
-    An interrupt (Ctrl-C) stops the study at once: variants not started are cancelled, the
-    programs running on this machine are stopped as Ctrl-C stops them (status 130), and the
-    ``KeyboardInterrupt`` is raised.
+    Raises
+    ------
+    TaskError
+        For ``jobs`` that is not a whole number of 1 or more.
+    FolderError
+        For ``run_folders`` of another length than the variants, or naming one folder twice.
+    KeyboardInterrupt
+        An interrupt (Ctrl-C) stops the study at once: variants not started are cancelled,
+        the programs running on this machine are stopped as Ctrl-C stops them.
     """
     if jobs is not None and (isinstance(jobs, bool) or not isinstance(jobs, int) or jobs < 1):
         raise TaskError("jobs", f"{jobs!r} runs at a time; give a whole number of 1 or more, "
@@ -115,18 +150,20 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
     if progress is None:
         progress = len(variants) > 3
     bar = Progress(len(variants)) if progress and variants else None
-    folders = [None] * len(variants)
+    folders: list[str | None] = [None] * len(variants)
     if run_folders is not None:
-        folders = [str(f) for f in run_folders]
-        if len(folders) != len(variants):
-            raise FolderError(f"run_folders: {len(folders)} folders for {len(variants)} "
+        named = [str(f) for f in run_folders]
+        if len(named) != len(variants):
+            raise FolderError(f"run_folders: {len(named)} folders for {len(variants)} "
                               "variants")
-        _refuse_twice(folders)
+        _refuse_twice(named)
+        folders = list(named)
     elif workdir is not None:
         folders = [str(Path(workdir) / f"{k:04d}") for k in range(len(variants))]
     own = executor is None
     stop = threading.Event()
-    pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
+    pool: Executor = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) \
+        if executor is None else executor
     futures = {}
     try:
         for k, (v, f) in enumerate(zip(variants, folders)):
@@ -135,7 +172,7 @@ def study(variants, jobs=None, executor: Executor | None = None, program=None, w
                                     timeout)] = k
             else:
                 futures[pool.submit(run_variant, v, exe, f, integrator, args, timeout)] = k
-        results = [None] * len(variants)
+        results: list[Any] = [None] * len(variants)
         for future in as_completed(futures):
             k = futures[future]
             results[k] = future.result()

@@ -9,6 +9,7 @@ import numbers
 from pathlib import Path
 import re
 import struct
+from typing import Any
 
 import numpy as np
 
@@ -96,7 +97,7 @@ class Calculation:
         """Whether the program draws distillate (and so charts) in this calculation."""
         return _single(self.vapour_flow - self.reflux_flow) >= _SINGLE_DRAW
 
-    def with_(self, **changes) -> "Calculation":
+    def with_(self, **changes: Any) -> "Calculation":
         """A copy with some fields changed (``dataclasses.replace``); ``reflux_ratio=R``
         sets the reflux flow from the (new) vapour flow, ``reflux_for(vapour_flow, R)``."""
         if "reflux_ratio" in changes:
@@ -175,7 +176,7 @@ class Task:
                 lines.append(f"{_real(k.multiplier)} {int(k.colour)}")
         return "\n".join(lines) + "\n"
 
-    def write(self, path) -> Path:
+    def write(self, path: str | Path) -> Path:
         """Validates the task and writes it as a task file; returns the path.
 
         A path that is a folder gets the file ``task06.txt`` there.
@@ -189,7 +190,7 @@ class Task:
 
     # -- validation ------------------------------------------------------------------------
 
-    def validate(self, check_files: bool = True, program=None) -> None:
+    def validate(self, check_files: bool = True, program: str | Path | None = None) -> None:
         """Checks the task; raises ``TaskError`` naming the field
         (``calculations[0].reflux_flow``), or ``FreeFormError`` for an input file that
         cannot be read.
@@ -337,11 +338,25 @@ def _name_in(line: str) -> str:
     return line.split(marker, 1)[1].strip() if marker in line else ""
 
 
-def read_task(path) -> Task:
-    """Reads a task file (or the ``task06.txt`` of a folder) as the program does.
+def read_task(path: str | Path) -> Task:
+    """Reads a task file as the program does: free-form, comments after the values,
+    ``r*`` repeat counts, quoted names, a calculation's name in its comment.
 
-    Raises ``FreeFormError`` (a ``ValueError``) naming the file and line of a value the
-    program could not read either.
+    Parameters
+    ----------
+    path : str or pathlib.Path
+        The task file, or a folder holding ``task06.txt``.
+
+    Returns
+    -------
+    Task
+        Its ``folder`` the file's folder, where its charges are looked for.
+
+    Raises
+    ------
+    FreeFormError
+        (a ``ValueError``) naming the file and line of a value the program could not read
+        either.
     """
     path = Path(path)
     if path.is_dir():
@@ -355,7 +370,8 @@ def read_task(path) -> Task:
     task = Task(stages=stages, hold_up=hold_up, calculations=[], mode=mode, new_chart=new_chart,
                 folder=path.parent)
     # Values a null or a slash leaves keep what the previous calculation read.
-    last = [0.0, 0, True, 0.0, 0.0, False, "", "", "", "", [ComponentChart(0.0, 255)] * COMPONENTS]
+    last: list[Any] = [0.0, 0, True, 0.0, 0.0, False, "", "", "", "",
+                       [ComponentChart(0.0, 255)] * COMPONENTS]
     for _ in range(max(ncalc, 0)):
         final_time, intervals, fresh = reader.read([REAL8, INT4, LOGICAL], last[0:3],
                                                    ["TEND", "NSTEP", "FRESH"])
