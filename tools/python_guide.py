@@ -47,8 +47,8 @@ def main() -> int:
         print(f"reflux 40: ValueError: {e}")
     try:
         batchrect.run(dry)
-    except batchrect.RunError as e:
-        print(f"reflux 40: RunError: {e}")
+    except batchrect.Error as e:
+        print(f"reflux 40: {type(e).__name__}: {e}")
     print("reflux sweep (600 min):")
     print("  reflux g/min  ratio  receiver g  component 3 %  top tray °C")
     for reflux in (42.5, 45.0, 47.5):
@@ -97,6 +97,27 @@ def main() -> int:
               + f", top tray {c.top_temperature:.2f} °C")
     fig = batchrect.plot(plan.result)
     fig.savefig(IMAGES / "python-planned-cuts.png", dpi=90)
+
+    # 5. In a notebook: what the objects show, the planned cuts' table as data, the cube
+    # with the still's temperature, the minor components on a log axis, a column profile.
+    profiled = batchrect.run(plan.task, profile=True)
+    print("repr(plan.task):", repr(plan.task), sep="\n")
+    print("repr(result):", repr(profiled), sep="\n")
+    print("repr(result[2]):", repr(profiled[2]), sep="\n")
+    frame = profiled.to_pandas()
+    print(f"table: {len(frame)} rows, time_min monotonic: "
+          f"{frame['time_min'].is_monotonic_increasing}, dtypes: "
+          f"{sorted({str(t) for t in frame.dtypes})}")
+    fig = batchrect.plot(profiled, which="cube")
+    fig.savefig(IMAGES / "python-planned-cube.png", dpi=90)
+    fig = batchrect.plot(profiled, which="vapour", components=[1, 2, 4, 5, 6, 7, 9, 10],
+                         log=True, temperature=False, title="Minor components in the distillate")
+    fig.savefig(IMAGES / "python-minor-components.png", dpi=90)
+    heart_middle = 0.5 * (profiled[2].time[0] + profiled[2].time[-1])
+    print("repr(result.profile(%.1f)):" % heart_middle, repr(profiled.profile(heart_middle)),
+          sep="\n")
+    fig = batchrect.plot_profile(profiled, heart_middle, components=[1, 2, 3, 8], vapour=True)
+    fig.savefig(IMAGES / "python-profile.png", dpi=90)
     return 0
 
 
