@@ -99,3 +99,30 @@ def task_summary(task) -> Summary:
                      str(c.intervals), short(c.vapour_flow), short(c.reflux_flow),
                      "total" if ratio == float("inf") else f"{ratio:.3g}", start, c.conc_out])
     return title, head, rows, notes
+
+
+def _main_components(percent, count: int = 3) -> str:
+    order = sorted(range(len(percent)), key=lambda i: -float(percent[i]))[:count]
+    return ", ".join(f"{i + 1}: {float(percent[i]):.2f}" for i in order)
+
+
+def planned_cut_repr(c) -> str:
+    """One line for a planned cut: its name, times, receiver and head temperature."""
+    return (f"PlannedCut({c.name!r}: {short(c.final_time)} min, ends at {number(c.end_time)} min, "
+            f"receiver {number(c.receiver, 1)} g ({_main_components(c.receiver_percent)} mass %), "
+            f"top tray {number(c.top_temperature)} °C)")
+
+
+def plan_summary(plan) -> Summary:
+    """A plan's cuts as a table: what each collected, and when it ended."""
+    n = len(plan.cuts)
+    title = (f"Plan: {n} cut{'' if n == 1 else 's'}, found in {plan.runs} runs of the program"
+             if plan.runs else f"Plan: {n} cut{'' if n == 1 else 's'}")
+    head = ["cut", "calculations", "own time (min)", "ends at (min)", "receiver (g)",
+            "top tray (°C)", "receiver (mass %)"]
+    rows = [[c.name, str(getattr(c, "calculations", 1)), short(c.final_time), number(c.end_time),
+             number(c.receiver, 1), number(c.top_temperature),
+             _main_components(c.receiver_percent)] for c in plan.cuts]
+    notes = [f"task file {plan.path}"] if plan.path is not None else []
+    notes.append("the cut report: plan.report()")
+    return title, head, rows, notes

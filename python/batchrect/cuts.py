@@ -21,6 +21,7 @@ from typing import TYPE_CHECKING
 
 import numpy as np
 
+from . import _display
 from .conditions import (Condition, cube_above, cube_amount_below, cube_below,  # noqa: F401
                          receiver_above, receiver_amount_reaches, receiver_below,
                          recovery_reaches, top_temperature_reaches, vapour_above, vapour_below,
@@ -153,6 +154,9 @@ class PlannedCut:
     top_temperature: float
     calculations: int = 1
 
+    def __repr__(self) -> str:
+        return _display.planned_cut_repr(self)
+
 
 @dataclass
 class Plan:
@@ -169,6 +173,12 @@ class Plan:
     def report(self) -> "pandas.DataFrame":
         """The cut report of the plan's run (``Result.cuts``)."""
         return self.result.cuts()
+
+    def __repr__(self) -> str:
+        return _display.text_of(_display.plan_summary(self))
+
+    def _repr_html_(self) -> str:
+        return _display.html_table(*_display.plan_summary(self))
 
 
 def _steps(cut: Cut) -> list[Step]:

@@ -85,3 +85,15 @@ def test_profile_at_the_end_of_a_cut_is_its_saved_state(planned):
     assert planned.profile(3.0).time == 0.0 and planned.profile(6.0).time > 0.0
     with pytest.raises(ValueError, match="profile=True"):
         batchrect.Result(series=planned.series, final_states=[]).profile(0.0)
+
+
+def test_a_plan_and_its_cuts_show_themselves(planned):
+    from batchrect.cuts import Plan, PlannedCut
+    cuts = [PlannedCut(name, state.time, state.time, state.receiver, state.receiver_percent,
+                       state.top_temperature)
+            for name, state in zip(["heads", "heart", "tails"], planned.final_states)]
+    plan = Plan(task=planned.task, cuts=cuts, result=planned, runs=17)
+    shows_itself(plan, 7, 800, ["3 cuts, found in 17 runs", "heart", "654.84", "1608.2",
+                                "3: 72.97", "plan.report()"])
+    line = repr(cuts[0])
+    assert "\n" not in line and "'heads'" in line and "833.0 g" in line and "78.50 °C" in line
