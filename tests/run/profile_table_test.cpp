@@ -13,12 +13,13 @@
 #include "run/csv_table.h"
 #include "run/profile_table.h"
 #include "run/record_layouts.h"
+#include "run_fixture.h"
 #include "textio/write.h"
 
 namespace batchrect::testing {
 namespace {
 
-constexpr int kComponents = 10;
+constexpr int kPercentages = 10;  // of a composition: one per component
 constexpr int kStages = 5;  // the cube and four trays
 
 struct Capture : textio::RecordSink {
@@ -58,19 +59,11 @@ std::string formatted(const textio::Layout& layout, const double* values, std::s
   return c.records.at(0);
 }
 
-std::string component_lines() {
-  std::string s;
-  for (int i = 1; i <= kComponents; ++i) s += "1.0 " + std::to_string(10 * i) + "\n";
-  return s;
-}
-
-const char* const kCharge = "5000.0\n2.0 3.0 40.0 2.0 3.0 2.0 2.0 42.0 2.0 2.0\n";
-
 // Mode 3 writes the vapour block into the output concentration files.
 std::string two_calculations(const std::string& report = "rep.txt") {
   return "5 12.0 2 3 T\n"
-         "60.0 6 T\n50.0 45.0 F\nconc1.txt cut1.txt " + report + " cut1.bmp\n" + component_lines() +
-         "40.3 4 F\n50.0 40.0 T\ncut1.txt cut2.txt " + report + " cut2.bmp\n" + component_lines();
+         "60.0 6 T\n50.0 45.0 F\nconc1.txt cut1.txt " + report + " cut1.bmp\n" + kComponents +
+         "40.3 4 F\n50.0 40.0 T\ncut1.txt cut2.txt " + report + " cut2.bmp\n" + kComponents;
 }
 
 TEST(ProfileTable, FinalRowsAreTheSavedStatesAndIntervalRowsTheTables) {
@@ -88,7 +81,7 @@ TEST(ProfileTable, FinalRowsAreTheSavedStatesAndIntervalRowsTheTables) {
     const Row& t = table[k];
     for (int j = 0; j < kStages; ++j) {
       const Row& p = profile[k * kStages + j];
-      ASSERT_EQ(p.numbers.size(), 3u + 2 * kComponents);
+      ASSERT_EQ(p.numbers.size(), 3u + 2 * kPercentages);
       EXPECT_EQ(p.calculation, t.calculation);
       EXPECT_EQ(p.kind, t.kind);
       EXPECT_EQ(p.numbers[0], t.numbers[0]) << "the table's time, row " << k;
@@ -98,10 +91,10 @@ TEST(ProfileTable, FinalRowsAreTheSavedStatesAndIntervalRowsTheTables) {
     const double* cube = profile[k * kStages].numbers.data() + 2;
     const double* top = profile[k * kStages + kStages - 1].numbers.data() + 2;
     EXPECT_EQ(cube[0], t.numbers[4]) << "cube temperature, row " << k;
-    for (int i = 0; i < kComponents; ++i) EXPECT_EQ(cube[1 + i], t.numbers[5 + i]) << k << " " << i;
+    for (int i = 0; i < kPercentages; ++i) EXPECT_EQ(cube[1 + i], t.numbers[5 + i]) << k << " " << i;
     EXPECT_EQ(top[0], t.numbers[3]) << "top-tray temperature, row " << k;
-    for (int i = 0; i < kComponents; ++i) {
-      EXPECT_EQ(top[1 + kComponents + i], t.numbers[5 + 2 * kComponents + i]) << k << " " << i;
+    for (int i = 0; i < kPercentages; ++i) {
+      EXPECT_EQ(top[1 + kPercentages + i], t.numbers[5 + 2 * kPercentages + i]) << k << " " << i;
     }
     if (t.kind != "final") continue;
 
@@ -114,11 +107,11 @@ TEST(ProfileTable, FinalRowsAreTheSavedStatesAndIntervalRowsTheTables) {
     EXPECT_EQ(saved[1 + kStages + 2], "   VAPOR ");
     for (int j = 0; j < kStages; ++j) {
       const double* n = profile[k * kStages + j].numbers.data() + 2;
-      double stage[kComponents + 1];
-      for (int i = 0; i < kComponents; ++i) stage[i] = n[1 + i];
-      stage[kComponents] = n[0];
-      EXPECT_EQ(saved[1 + j], formatted(L.final_stage, stage, kComponents + 1)) << "stage " << j + 1;
-      EXPECT_EQ(saved[vapour_start + j], formatted(L.composition, n + 1 + kComponents, kComponents))
+      double stage[kPercentages + 1];
+      for (int i = 0; i < kPercentages; ++i) stage[i] = n[1 + i];
+      stage[kPercentages] = n[0];
+      EXPECT_EQ(saved[1 + j], formatted(L.final_stage, stage, kPercentages + 1)) << "stage " << j + 1;
+      EXPECT_EQ(saved[vapour_start + j], formatted(L.composition, n + 1 + kPercentages, kPercentages))
           << "vapour of stage " << j + 1;
     }
   }
