@@ -17,7 +17,7 @@ from dataclasses import dataclass, field
 import math
 from pathlib import Path
 import shutil
-from typing import TYPE_CHECKING
+from typing import TYPE_CHECKING, Sequence
 
 import numpy as np
 
@@ -51,7 +51,8 @@ def _resolution(resolution) -> float:
 
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
              program: str | Path | None = None, runs: list[Result] | None = None,
-             integrator: str = "merson") -> Task:
+             integrator: str = "merson", args: Sequence[str] = (),
+             timeout: float | None = None) -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
@@ -67,6 +68,9 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     With ``integrator="stiff"`` the program finds the end itself in one run, to its
     integrator's tolerance instead of ``resolution`` (``stiff_cuts.end_in_run``); a
     condition it cannot take (an ``&``, say) is searched by bisection of stiff runs.
+
+    ``args`` (``["--threads", "2"]``, say) and ``timeout`` (seconds) go to every run of the
+    search as ``run`` takes them; a run that takes longer raises its ``RunTimeout``.
     """
     resolution = _resolution(resolution)
     index = calculation - 1
@@ -83,7 +87,8 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
             out.calculations[index].final_time = end
             out.calculations[index].intervals = max(1, int(round(end / _length(calc))))
             return out
-    with Chain(task, program=program, runs=runs, integrator=integrator) as chain:
+    with Chain(task, program=program, runs=runs, integrator=integrator, args=args,
+               timeout=timeout) as chain:
         chain.extend(task.calculations[:index])
         found = search_end(chain, calc, condition, resolution, charge=_charge_of(task))
     out = task.copy()
@@ -228,7 +233,8 @@ def _capped(max_time: float, draw: float, cube: float, vapour: float) -> float:
 def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
               resolution: float = 0.1, program: str | Path | None = None,
               interval: float | None = None, overwrite: bool = False,
-              runs: list[Result] | None = None, integrator: str = "merson") -> Plan:
+              runs: list[Result] | None = None, integrator: str = "merson",
+              args: Sequence[str] = (), timeout: float | None = None) -> Plan:
     """Plans a batch of cuts, each collected in a fresh receiver, each ending on its own
     condition, each continuing from the state the one before saved.
 
@@ -243,7 +249,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
     folder reproduces the cuts. Returns the ``Plan``; ``runs``, when a list, receives every
     ``Result`` of the search. With ``integrator="stiff"`` the program finds the end of a
     cut without a policy in the run itself (see ``end_when``), and the plan runs with the
-    stiff integrator.
+    stiff integrator. ``args`` and ``timeout`` go to every run, as ``end_when`` passes them.
     """
     resolution = _resolution(resolution)
     if not cuts:
@@ -262,7 +268,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
     task.calculations = []
     vapour, reflux = base.vapour_flow, base.reflux_flow
     planned_calcs: list[list[int]] = []
-    with Chain(task, program=program, runs=runs, integrator=integrator) as chain:
+    with Chain(task, program=program, runs=runs, integrator=integrator, args=args,
+               timeout=timeout) as chain:
         for i, cut in enumerate(cuts):
             where = f"cuts[{i}]" + (f" ({cut.name})" if cut.name else "")
             vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
@@ -311,7 +318,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
         pieces = dict(chain.saved)
         searched = chain.runs_made
     task.validate()
-    result = run(task, program=program, integrator=integrator)
+    result = run(task, program=program, integrator=integrator, args=args, timeout=timeout)
     planned = [_planned(cut, i, task, result, numbers)
                for i, (cut, numbers) in enumerate(zip(cuts, planned_calcs))]
     written = _write_plan(template, task, folder) if folder is not None else None

@@ -17,6 +17,7 @@ from dataclasses import dataclass
 from pathlib import Path
 import shutil
 import tempfile
+from typing import Sequence
 
 import numpy as np
 
@@ -74,10 +75,13 @@ class Chain:
     """
 
     def __init__(self, task: Task, program=None, runs: list | None = None,
-                 integrator: str = "merson"):
+                 integrator: str = "merson", args: Sequence[str] = (),
+                 timeout: float | None = None):
         self.task = task
         self.program = program
         self.integrator = integrator
+        self.args = list(args)        # the program's options for every trial run
+        self.timeout = timeout        # seconds a trial run may take
         self.runs = runs
         self.runs_made = 0
         self.calcs: list[Calculation] = []   # settled, each reading its own input name
@@ -153,7 +157,7 @@ class Chain:
         self.runs_made += 1
         folder = Path(self._tmp.name) / f"trial{self.runs_made}"
         result = run(self._with_inputs(piece), workdir=folder, program=self.program,
-                     integrator=self.integrator)
+                     integrator=self.integrator, args=self.args, timeout=self.timeout)
         if self.runs is not None:
             self.runs.append(result)
         return result, folder

@@ -128,3 +128,18 @@ def test_three_cut_plan_is_reproduced_by_the_program_alone(program, tmp_path, mo
     assert plan.cuts[0].top_temperature == 78.5
     assert plan.cuts[1].top_temperature == 85.0 and plan.cuts[1].receiver_percent[2] > 70.0
     assert plan.cuts[2].receiver == pytest.approx(1000.0, abs=0.01)
+
+
+def test_program_options_and_timeout_go_to_every_run_of_a_search(program):
+    condition = top_temperature_reaches(85.0)
+    runs = []
+    threaded = end_when(default_task(), 1, condition, program=program, runs=runs,
+                        args=["--threads", "2"])
+    assert threaded.calculations[0].final_time == \
+        end_when(default_task(), 1, condition, program=program).calculations[0].final_time
+    assert len(runs) == 8
+    with pytest.raises(batchrect.RunTimeout):
+        end_when(default_task(), 1, condition, program=program, timeout=1e-4)
+    with pytest.raises(batchrect.RunTimeout):
+        batchrect.plan_cuts(default_task(), [batchrect.Cut(condition, max_time=600.0)],
+                            program=program, timeout=1e-4)
