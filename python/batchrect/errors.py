@@ -56,13 +56,15 @@ class TaskError(Error, ValueError):
 
 class FreeFormError(Error, ValueError):
     """A value the program could not read: the file, its line and column, the variable
-    being read (its name in the file's layout, when known) and what is wrong."""
+    being read (its name in the file's layout, when known) and what is wrong; found by the
+    program's check, ``problems`` holds every record of that check."""
 
     def __init__(self, file: str, line: int, problem: str, column: int | None = None,
-                 variable: str = ""):
+                 variable: str = "", problems=()):
         where = f"{file}, line {line}" + (f", column {column}" if column else "")
         super().__init__(f"{where}: {variable + ': ' if variable else ''}{problem}")
-        self._arguments = (file, line, problem, column, variable)
+        self._arguments = (file, line, problem, column, variable, tuple(problems))
+        self.problems = list(problems)
         self.file = file
         self.line = line
         self.problem = problem

@@ -121,7 +121,5 @@ def raise_first(problems: list[Problem], task_file: str) -> None:
         # "CONC(2) of stage 1 (real): cannot read ..." without the variable, which it names
         problem = p.message.split("): ", 1)[1] if p.message.startswith(p.variable + " (") \
             else p.message
-        e = FreeFormError(p.file, p.line, problem, p.column, p.variable)
-        e.problems = list(problems)
-        raise e
+        raise FreeFormError(p.file, p.line, problem, p.column, p.variable, problems)
     raise TaskError(p.field, str(p), problems, p.error, p.variable)
