@@ -70,3 +70,23 @@ def test_study_passes_the_integrator_on(program):
     assert not isinstance(results[0], Exception)
     with pytest.raises(ValueError, match="'merson' or 'stiff'"):
         batchrect.run(default_task(), program=program, integrator="bdf")
+
+
+def test_each_calculation_of_one_run_ends_on_its_own_condition(program):
+    # Heads to 80 °C at the head, then a heart cut into a fresh receiver until component 3
+    # there falls below 60 %: one run of the program, each end found in it.
+    task = default_task()
+    first = task.calculations[0].with_(final_time=400.0, intervals=40, conc_out="heads.txt")
+    heart = first.with_(final_time=300.0, intervals=30, fresh_start=False, empty_receiver=True,
+                        reflux_flow=40.0, conc_in="heads.txt", conc_out="heart.txt")
+    task.calculations = [first, heart]
+    result = batchrect.run(task, program=program, integrator="stiff",
+                           args=["--stop-when", "1:head>=80", "--stop-when", "2:receiver%3<60"])
+    heads_end, heart_end = result.final_states
+    assert heads_end.top_temperature == pytest.approx(80.0, abs=0.01)
+    assert heads_end.time < 400.0
+    # The heart cut continues from the state the heads cut saved at its end.
+    assert result[2].time[0] == pytest.approx(heads_end.time, abs=1e-3)
+    assert heart_end.receiver_percent[2] == pytest.approx(60.0, abs=1e-3)
+    assert heart_end.time < heads_end.time + 300.0
+    assert result.stderr.count("ended after") == 2
