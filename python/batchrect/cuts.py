@@ -14,10 +14,12 @@ it are run once, and every trial of its final time continues from the state they
 from __future__ import annotations
 
 from dataclasses import dataclass, field
+import contextlib
 import math
 from pathlib import Path
 import shutil
-from typing import TYPE_CHECKING, Sequence
+import sys
+from typing import TYPE_CHECKING, Iterator, Sequence
 
 import numpy as np
 
@@ -31,6 +33,7 @@ from .result import Result
 from .runner import run
 from .policies import Step
 from .search import Chain, Found, not_met, search_end
+from .study import SearchProgress, redraws_a_line
 from .task import Calculation, Task, TASK_FILE_NAME, reflux_for
 
 if TYPE_CHECKING:
@@ -52,7 +55,7 @@ def _resolution(resolution) -> float:
 def end_when(task: Task, calculation: int, condition: Condition, resolution: float = 0.1,
              program: str | Path | None = None, runs: list[Result] | None = None,
              integrator: str = "merson", args: Sequence[str] = (),
-             timeout: float | None = None) -> Task:
+             timeout: float | None = None, progress: bool | None = None) -> Task:
     """The task with calculation ``calculation`` (numbered from 1) ending when ``condition``
     first holds: its final time set to that time (within ``resolution`` min), its number of
     intervals to keep the interval length about what it was. Later calculations are kept.
@@ -71,6 +74,8 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
 
     ``args`` (``["--threads", "2"]``, say) and ``timeout`` (seconds) go to every run of the
     search as ``run`` takes them; a run that takes longer raises its ``RunTimeout``.
+    ``progress`` shows the search on standard error, one line redrawn at every run
+    (default: where a line can be redrawn, a terminal or a notebook).
     """
     resolution = _resolution(resolution)
     index = calculation - 1
@@ -87,10 +92,15 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
             out.calculations[index].final_time = end
             out.calculations[index].intervals = max(1, int(round(end / _length(calc))))
             return out
+    bar = _search_progress(progress, f"end of calculation {calculation}")
     with Chain(task, program=program, runs=runs, integrator=integrator, args=args,
-               timeout=timeout) as chain:
-        chain.extend(task.calculations[:index])
-        found = search_end(chain, calc, condition, resolution, charge=_charge_of(task))
+               timeout=timeout, progress=bar) as chain:
+        try:
+            chain.extend(task.calculations[:index])
+            found = search_end(chain, calc, condition, resolution, charge=_charge_of(task))
+        finally:
+            if bar is not None:
+                bar.close()
     out = task.copy()
     end = out.calculations[index]
     end.final_time, end.intervals = found.final_time, found.intervals
@@ -186,6 +196,22 @@ class Plan:
         return _display.html_table(*_display.plan_summary(self))
 
 
+def _search_progress(progress: bool | None, what: str) -> SearchProgress | None:
+    """The line a search shows, or None: by default where a line can be redrawn."""
+    if progress is None:
+        progress = redraws_a_line(sys.stderr)
+    return SearchProgress(what) if progress else None
+
+
+@contextlib.contextmanager
+def _closing(bar: SearchProgress | None) -> Iterator[None]:
+    try:
+        yield
+    finally:
+        if bar is not None:
+            bar.close()
+
+
 def _steps(cut: Cut) -> list[Step]:
     if cut.policy is not None:
         return list(cut.policy.steps())
@@ -234,7 +260,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
               resolution: float = 0.1, program: str | Path | None = None,
               interval: float | None = None, overwrite: bool = False,
               runs: list[Result] | None = None, integrator: str = "merson",
-              args: Sequence[str] = (), timeout: float | None = None) -> Plan:
+              args: Sequence[str] = (), timeout: float | None = None,
+              progress: bool | None = None) -> Plan:
     """Plans a batch of cuts, each collected in a fresh receiver, each ending on its own
     condition, each continuing from the state the one before saved.
 
@@ -249,7 +276,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
     folder reproduces the cuts. Returns the ``Plan``; ``runs``, when a list, receives every
     ``Result`` of the search. With ``integrator="stiff"`` the program finds the end of a
     cut without a policy in the run itself (see ``end_when``), and the plan runs with the
-    stiff integrator. ``args`` and ``timeout`` go to every run, as ``end_when`` passes them.
+    stiff integrator. ``args``, ``timeout`` and ``progress`` as for ``end_when``; the line
+    names the cut being searched.
     """
     resolution = _resolution(resolution)
     if not cuts:
@@ -268,10 +296,14 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
     task.calculations = []
     vapour, reflux = base.vapour_flow, base.reflux_flow
     planned_calcs: list[list[int]] = []
+    bar = _search_progress(progress, "plan")
     with Chain(task, program=program, runs=runs, integrator=integrator, args=args,
-               timeout=timeout) as chain:
+               timeout=timeout, progress=bar) as chain, _closing(bar):
         for i, cut in enumerate(cuts):
             where = f"cuts[{i}]" + (f" ({cut.name})" if cut.name else "")
+            if bar is not None:
+                bar.what = f"plan: cut {i + 1} of {len(cuts)}" \
+                    + (f" ({cut.name})" if cut.name else "")
             vapour = cut.vapour_flow if cut.vapour_flow is not None else vapour
             reflux = cut.reflux_flow if cut.reflux_flow is not None else reflux
             if cut.reflux_ratio is not None:

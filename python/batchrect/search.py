@@ -17,7 +17,7 @@ from dataclasses import dataclass
 from pathlib import Path
 import shutil
 import tempfile
-from typing import Sequence
+from typing import TYPE_CHECKING, Sequence
 
 import numpy as np
 
@@ -66,6 +66,10 @@ def not_met(message: str, kind: str) -> ConditionNotMet:
     return e
 
 
+if TYPE_CHECKING:
+    from .study import SearchProgress
+
+
 class Chain:
     """The calculations of a batch settled so far, each with the state it saved, and runs of
     one calculation more behind their lead-in.
@@ -76,8 +80,9 @@ class Chain:
 
     def __init__(self, task: Task, program=None, runs: list | None = None,
                  integrator: str = "merson", args: Sequence[str] = (),
-                 timeout: float | None = None):
+                 timeout: float | None = None, progress: "SearchProgress | None" = None):
         self.task = task
+        self.progress = progress      # told of every run
         self.program = program
         self.integrator = integrator
         self.args = list(args)        # the program's options for every trial run
@@ -160,6 +165,8 @@ class Chain:
                      integrator=self.integrator, args=self.args, timeout=self.timeout)
         if self.runs is not None:
             self.runs.append(result)
+        if self.progress is not None:
+            self.progress.ran(piece.calculations[-1].final_time)
         return result, folder
 
     def run_to(self, calc: Calculation, final_time: float, intervals: int) -> Found:

@@ -23,7 +23,7 @@ if TYPE_CHECKING:
     from .result import Result
     from .task import Task
 
-__all__ = ["study", "run_variant", "Progress"]
+__all__ = ["study", "run_variant", "Progress", "SearchProgress"]
 
 
 def run_variant(variant: Task | str | Path, program: str | Path | None = None,
@@ -58,6 +58,41 @@ class _Cancelled(Exception):
     """A variant not started because the study was stopped."""
 
 
+def redraws_a_line(stream: TextIO) -> bool:
+    """Whether ``stream`` shows a line redrawn after a carriage return: a terminal, or a
+    notebook's output (an ipykernel stream)."""
+    return (hasattr(stream, "isatty") and stream.isatty()) \
+        or any(c.__module__.startswith("ipykernel") for c in type(stream).__mro__)
+
+
+class SearchProgress:
+    """A cut search's progress on standard error: one line, redrawn at every run of the
+    program, saying what is searched, how many runs it took so far and the final time tried.
+    Drawn only where a line can be redrawn (a terminal, a notebook)."""
+
+    def __init__(self, what: str = "search", stream: TextIO | None = None) -> None:
+        self.what = what
+        self.runs = 0
+        self.stream = stream if stream is not None else sys.stderr
+        self._width = 0
+
+    def ran(self, final_time: float) -> None:
+        """One more run, of the calculation ending at ``final_time`` (min)."""
+        self.runs += 1
+        text = f"{self.what}: {self.runs} run{'' if self.runs == 1 else 's'}, " \
+               f"the last to {final_time:.4g} min"
+        self.stream.write("\r" + text.ljust(self._width))
+        self._width = len(text)
+        self.stream.flush()
+
+    def close(self) -> None:
+        """Ends the line."""
+        if self._width:
+            self.stream.write("\n")
+            self.stream.flush()
+            self._width = 0
+
+
 class Progress:
     """A progress bar on standard error: one line redrawn in place on a terminal and in a
     notebook (whose output honours a carriage return), otherwise, in a log file, a plain
@@ -70,8 +105,7 @@ class Progress:
         self.stream = stream if stream is not None else sys.stderr
         self.width = width
         self.start = time.monotonic()
-        self._tty = (hasattr(self.stream, "isatty") and self.stream.isatty()) \
-            or any(c.__module__.startswith("ipykernel") for c in type(self.stream).__mro__)
+        self._tty = redraws_a_line(self.stream)
         self._last_tenth = -1
 
     def update(self, failed: bool = False) -> None:

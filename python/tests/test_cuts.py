@@ -143,3 +143,14 @@ def test_program_options_and_timeout_go_to_every_run_of_a_search(program):
     with pytest.raises(batchrect.RunTimeout):
         batchrect.plan_cuts(default_task(), [batchrect.Cut(condition, max_time=600.0)],
                             program=program, timeout=1e-4)
+
+
+def test_a_search_shows_its_runs_on_one_line(program, capsys):
+    end_when(default_task(), 1, top_temperature_reaches(85.0), program=program, progress=True)
+    err = capsys.readouterr().err
+    assert err.startswith("\rend of calculation 1: 1 run, the last to 600 min")
+    assert err.count("\r") == 8 and err.endswith("\n") and err.count("\n") == 1
+    assert "8 runs, the last to 489.6 min" in err
+    # Not a terminal nor a notebook: nothing by default.
+    end_when(default_task(), 1, top_temperature_reaches(85.0), program=program)
+    assert capsys.readouterr().err == ""
