@@ -27,8 +27,10 @@ def plan(heart_ratio):
 
 
 def search(jobs=None, executor=None, max_runs=32, seed=1):
+    # The heart ends as its receiver falls below 75 %: its purity is 75 % less what the last
+    # bisection step took off, so the bound allows for that step.
     return optimise(plan, {"heart_ratio": (6.0, 24.0)}, maximise(production_rate("heart")),
-                    constraints=[purity("heart", 3) >= 75], jobs=jobs, executor=executor,
+                    constraints=[purity("heart", 3) >= 74.99], jobs=jobs, executor=executor,
                     max_runs=max_runs, seed=seed, popsize=8)
 
 
