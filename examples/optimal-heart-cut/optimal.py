@@ -10,8 +10,8 @@ program alone reproduces) and OUTDIR/optimal-heart-cut.png (default: this folder
 """
 
 import argparse
+import os
 from pathlib import Path
-import runpy
 import sys
 import time
 
@@ -19,11 +19,15 @@ from batchrect.measures import production_rate, purity
 from batchrect.optimise import maximise, optimise
 
 HERE = Path(__file__).resolve().parent
-design = runpy.run_path(str(HERE.parent / "heart-cut-design" / "design.py"))
+# The plan of the design example, importable here and by a cluster's workers.
+DESIGN = str(HERE.parent / "heart-cut-design")
+sys.path.insert(0, DESIGN)
+os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [DESIGN, os.environ.get("PYTHONPATH")]))
+from design import plan as design_plan  # noqa: E402
 
 
 def plan(heart_ratio):
-    return design["plan"](reflux_ratio=heart_ratio, heart_purity=75)
+    return design_plan(reflux_ratio=heart_ratio, heart_purity=75)
 
 
 def search(jobs=None, executor=None, max_runs=32, seed=1):

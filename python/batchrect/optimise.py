@@ -190,7 +190,10 @@ class _Search:
                 todo[k] = self.pool.submit(_timed_point, self.plan, p, self.program,
                                            self.resolution)
         for k, future in todo.items():
-            self.cache[k] = future.result()
+            try:
+                self.cache[k] = future.result()
+            except Exception as e:  # a worker lost, say: the point's row says what happened
+                self.cache[k] = (e, 0.0)
         scores = []
         for k, p in zip(keys, points):
             if k.startswith("error: "):
@@ -234,7 +237,7 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
              executor: Executor | None = None, jobs: int | None = None, method: str = "global",
              max_runs: int | None = None, seed=None, progress: bool = True, program=None,
              resolution: float = 0.1, start: dict | None = None,
-             popsize: int = 8) -> Optimum:
+             popsize: int = 8, polish: bool = True) -> Optimum:
     """Searches the variables' box for the plan ``plan(**values)`` that is best by
     ``objective`` (``maximise(...)`` or ``minimise(...)`` of a measure) among those that meet
     every constraint.
@@ -244,10 +247,12 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
     ``jobs`` threads; default every core) each generation; ``"local"``: Nelder–Mead from
     ``start`` (default the middle of the box), one plan at a time. ``max_runs`` caps the
     plans made (each plan is several runs of the program); ``seed`` makes the global search
-    repeatable. Returns an ``Optimum``; when no plan meets the constraints it is the one
-    that breaks them least, and says so.
+    repeatable; with ``polish`` a global search ends with Nelder–Mead from its best point on
+    the plans it has left of ``max_runs`` (a quarter of them are kept for it). Returns an
+    ``Optimum``; when no plan meets the constraints it is the one that breaks them least, and
+    says so.
     """
-    from scipy.optimize import differential_evolution, minimize
+    from scipy.optimize import differential_evolution
     if method not in ("global", "local"):
         raise TaskError("method", f"{method!r}: 'global' or 'local'")
     if not isinstance(objective, Objective):
@@ -271,26 +276,41 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
         unit_box = [(0.0, 1.0)] * dims
         if method == "global":
             population = popsize * dims
-            generations = max(1, planned // population - 1)
+            kept = planned // 4 if polish else 0
+            generations = max(1, (planned - kept) // population - 1)
             differential_evolution(lambda u: search.batch([u])[0], unit_box, seed=seed,
                                    popsize=popsize, maxiter=generations, polish=False,
                                    updating="deferred", init="latinhypercube", tol=1e-4,
                                    workers=lambda f, units: search.batch(list(units)))
+            left = planned - len(search.cache)
+            if polish and left >= dims + 2 and search.rows:
+                best = min(search.rows, key=lambda r: r["score"])
+                x0 = np.array([(best[n] - lo) / (hi - lo) for n, (lo, hi) in bounds.items()])
+                _nelder_mead(search, x0, unit_box, left, step=0.05)
         else:
             x0 = np.array([(start[n] - lo) / (hi - lo) if start and n in start else 0.5
                            for n, (lo, hi) in bounds.items()])
-            simplex = [x0] + [np.clip(x0 + 0.25 * np.eye(dims)[i], 0, 1)
-                              if x0[i] <= 0.75 else x0 - 0.25 * np.eye(dims)[i]
-                              for i in range(dims)]
-            minimize(lambda u: search.batch([u])[0], x0, method="Nelder-Mead",
-                     bounds=unit_box, options={"maxfev": planned, "xatol": 1e-3,
-                                               "fatol": 1e-4, "initial_simplex": simplex})
+            _nelder_mead(search, x0, unit_box, planned, step=0.25)
     finally:
         if own:
             pool.shutdown(wait=True)
         if progress and search.bar and search.bar._tty:
             search.bar.stream.write("\n")
     return _optimum(search, plan, objective, constraints, program, resolution)
+
+
+def _nelder_mead(search: _Search, x0: np.ndarray, box, plans: int, step: float) -> None:
+    """Nelder–Mead on the unit box from ``x0``, its first simplex ``step`` wide along every
+    variable (inwards at an edge), at most ``plans`` plans more."""
+    from scipy.optimize import minimize
+    dims = len(x0)
+    simplex = [x0] + [np.clip(x0 + step * np.eye(dims)[i], 0, 1) if x0[i] <= 1 - step
+                      else x0 - step * np.eye(dims)[i] for i in range(dims)]
+    budget = len(search.cache) + plans
+    minimize(lambda u: search.batch([u])[0] if len(search.cache) < budget else _FAILED, x0,
+             method="Nelder-Mead", bounds=box,
+             options={"maxfev": 3 * plans, "xatol": 1e-4, "fatol": 1e-4,
+                      "initial_simplex": simplex})
 
 
 def _optimum(search: _Search, plan, objective, constraints, program, resolution) -> Optimum:

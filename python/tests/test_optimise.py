@@ -82,3 +82,41 @@ def test_the_written_optimum_is_reproduced_and_a_seed_repeats(program, tmp_path)
     alone = batchrect.read_state(tmp_path / "cut1.txt", first.plan.task.model_stages)
     assert alone.receiver == first.plan.result.final_states[0].receiver
     assert alone.time == first.plan.result.final_states[0].time
+
+
+def test_the_shell_optimises_a_file_and_writes_its_plan(program, tmp_path, capsys):
+    from batchrect.__main__ import main
+    (tmp_path / "charge.txt").write_bytes(
+        (SOURCE / "examples" / "planned-cuts" / "charge.txt").read_bytes())
+    (tmp_path / "search.toml").write_text('''
+output = "best"
+constraints = ["batch_time() <= 900"]
+[column]
+stages = 3
+hold_up = 12.0
+vapour_flow = 50.0
+interval = 20.0
+charge = "charge.txt"
+[[cuts]]
+name = "heart"
+reflux_ratio = "ratio"
+until = "receiver_below(3, 64) | top_temperature_reaches(90)"
+max_time = 1200.0
+[variables]
+ratio = [2.0, 12.0]
+[objective]
+maximise = "production_rate('heart')"
+[search]
+max_runs = 8
+popsize = 4
+seed = 2
+resolution = 1.0
+''')
+    status = main(["optimise", str(tmp_path / "search.toml"), "--program", program, "-q"])
+    out = capsys.readouterr().out
+    assert status == 0, out
+    assert "ratio = " in out and "best of" in out
+    task = batchrect.read_task(tmp_path / "best")
+    assert [c.name for c in task.calculations] == ["heart"]
+    assert main(["optimise", str(tmp_path / "search.toml"), "--program", program, "-q"]) == 1
+    assert "overwrite" in capsys.readouterr().err
