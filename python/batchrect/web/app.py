@@ -25,8 +25,6 @@ __all__ = ["Settings", "create_app", "CHART_JS"]
 
 CHART_JS = Path("/usr/share/javascript/chart.js/chart.min.js")  # Debian's libjs-chart.js
 _SAFE_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]{0,19}")
-_CHECK_LINE = re.compile(r"^(?P<file>[^:]+):(?P<line>\d+)(?::\d+)?: (?P<message>.*)$")
-_LINES_PER_CALCULATION = 13  # times, flows, file names, ten component lines
 
 
 @dataclass
@@ -57,23 +55,6 @@ def _task_folders(folder: Path | None) -> dict[str, Path]:
     return found
 
 
-def _field_of_check_line(line: str, calculations: int) -> tuple[str, str]:
-    """The form field a line of the program's check belongs to, by the line of the task file
-    the package wrote for the plan (or the charge)."""
-    m = _CHECK_LINE.match(line)
-    if not m:
-        return "", line
-    file, number, message = m.group("file"), int(m.group("line")), m.group("message")
-    if file == plan_form.CHARGE_FILE:
-        return ("charge.amount" if number == 1 else "charge.sum"), message
-    if file != TASK_FILE_NAME or number < 2:
-        return ("stages" if number == 1 else ""), message
-    k, within = divmod(number - 2, _LINES_PER_CALCULATION)
-    if k >= calculations:
-        return "", message
-    return f"cuts.{k}." + {0: "time", 1: "reflux"}.get(within, "name"), message
-
-
 def create_app(settings: Settings) -> Flask:
     app = Flask(__name__)
     app.config.update(MAX_CONTENT_LENGTH=settings.max_upload, ALLOWED_HOSTS=settings.hosts)
@@ -85,9 +66,9 @@ def create_app(settings: Settings) -> Flask:
 
     def plan_or_errors(form):
         try:
-            return plan_form.parse_plan(form), None
+            return plan_form.parse_plan(form, program=settings.program), None
         except plan_form.FormErrors as e:
-            return None, e.errors
+            return None, e
 
     def finished_job(job_id, kind=None):
         job = jobs.get(job_id)
@@ -120,15 +101,10 @@ def create_app(settings: Settings) -> Flask:
     def checked(form):
         """The plan of the forms, the problems found by field, and the program's check's
         every line (its warnings too)."""
-        plan, errors = plan_or_errors(form)
-        if errors:
-            return None, errors, []
-        errors, lines = {}, check(plan.task, program=settings.program)
-        for line in lines:
-            where, message = _field_of_check_line(line, len(plan.task.calculations))
-            if not line.startswith("warning"):
-                errors.setdefault(where, message)
-        return plan, errors, lines
+        plan, failed = plan_or_errors(form)
+        if failed:
+            return None, failed.errors, failed.problems
+        return plan, {}, check(plan.task, program=settings.program)
 
     @app.post("/api/check")
     def check_plan():
@@ -156,10 +132,9 @@ def create_app(settings: Settings) -> Flask:
             return jsonify({"errors": {"compare.values": str(e)}}), 400
         plans = []
         for value in values:
-            plan, errors = plan_or_errors(work.vary(form, variable, value))
-            if errors:
-                text = "; ".join(f"{k}: {v}" if k else v for k, v in errors.items())
-                return jsonify({"errors": {"compare.values": f"at {value:g}: {text}"}}), 400
+            plan, failed = plan_or_errors(work.vary(form, variable, value))
+            if failed:
+                return jsonify({"errors": {"compare.values": f"at {value:g}: {failed}"}}), 400
             plans.append((value, plan))
         title = f"{variable} at {', '.join(f'{v:g}' for v in values)}"
         job = jobs.submit("compare", title, lambda j: work.run_comparison(j, variable, plans))

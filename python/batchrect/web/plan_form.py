@@ -62,11 +62,13 @@ DEFAULT_PLAN = {
 
 
 class FormErrors(Exception):
-    """Problems found in the forms: form field -> message (``""`` for the plan as a whole)."""
+    """Problems found in the forms: form field -> message (``""`` for the plan as a whole),
+    and the lines of the program's check when it found them."""
 
-    def __init__(self, errors: dict[str, str]):
+    def __init__(self, errors: dict[str, str], problems=()):
         super().__init__("; ".join(f"{k}: {v}" if k else v for k, v in errors.items()))
         self.errors = errors
+        self.problems = [str(p) for p in problems]
 
 
 @dataclass
@@ -113,8 +115,9 @@ def _number(form: dict, key: str, errors: dict, where: str, whole: bool = False)
     return x
 
 
-def parse_plan(form: dict) -> Plan:
-    """The plan of the forms; raises ``FormErrors`` naming the form fields."""
+def parse_plan(form: dict, program=None) -> Plan:
+    """The plan of the forms, checked by the package and the program's own check
+    (``program``); raises ``FormErrors`` naming the form fields."""
     errors: dict[str, str] = {}
     stages = _number(form, "stages", errors, "stages", whole=True)
     hold_up = _number(form, "hold_up", errors, "hold_up")
@@ -182,9 +185,15 @@ def parse_plan(form: dict) -> Plan:
     task = Task(stages=stages, hold_up=hold_up, calculations=calculations,
                 inputs={CHARGE_FILE: Charge(amount, percentages)})
     try:
-        task.validate(check_files=True)
+        task.validate(check_files=True, program=program)
     except TaskError as e:
-        raise FormErrors({field_of_task_error(e.field, e.problem, e.number): e.problem}) from None
+        found = [p for p in e.problems if p.is_error]
+        errors = {}
+        for p in found:
+            errors.setdefault(field_of_task_error(p.field, p.message, p.error), p.message)
+        if not found:  # a rule Python keeps to write the file
+            errors[field_of_task_error(e.field, e.problem, e.number)] = e.problem
+        raise FormErrors(errors, e.problems) from None
     return Plan(task=task, names=names, conditions=conditions, integrator=integrator,
                 interval=interval)
 
