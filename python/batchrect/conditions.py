@@ -11,6 +11,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 import math
+import numbers
 
 import numpy as np
 
@@ -218,8 +219,10 @@ class _Steady(Condition):
 def _components(which) -> tuple[int, ...]:
     many = tuple(which) if isinstance(which, (tuple, list)) else (which,)
     for i in many:
-        if isinstance(i, bool) or not isinstance(i, int) or not 1 <= i <= _COMPONENTS:
+        # numpy's integers are numbers.Integral too; a bool is not a component number
+        if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= i <= _COMPONENTS:
             raise TaskError("component", f"{i!r}: a component number 1 ... {_COMPONENTS}")
+    many = tuple(int(i) for i in many)
     if not many or len(set(many)) != len(many):
         raise TaskError("component", f"{which!r}: one or more different components")
     return many

@@ -83,7 +83,7 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
         raise TaskError("calculation", f"{calculation}: the task has {len(task.calculations)}")
     charges_known = all(task.charge(c.conc_in) is not None
                         for c in task.calculations if c.fresh_start)
-    task.validate(check_files=charges_known)  # a search range that runs the cube dry, say
+    task.validate(check_files=charges_known, program=program)  # a search range that runs the cube dry, say
     calc = task.calculations[index]
     if integrator == "stiff":
         end = _stiff_end(task, calculation, condition, program, runs)
@@ -349,7 +349,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
             planned_calcs.append(mine)
         pieces = dict(chain.saved)
         searched = chain.runs_made
-    task.validate()
+    task.validate(program=program)
     result = run(task, program=program, integrator=integrator, args=args, timeout=timeout)
     planned = [_planned(cut, i, task, result, numbers)
                for i, (cut, numbers) in enumerate(zip(cuts, planned_calcs))]

@@ -13,6 +13,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 import math
+import numbers
 from typing import Callable
 
 from .errors import TaskError
@@ -71,9 +72,9 @@ def _cut(report, name: str):
 
 
 def _component(i) -> int:
-    if isinstance(i, bool) or not isinstance(i, int) or not 1 <= i <= 10:
+    if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= i <= 10:
         raise TaskError("component", f"{i!r}: a component number 1 ... 10")
-    return i
+    return int(i)
 
 
 def cut_amount(cut: str) -> Measure:

@@ -154,3 +154,15 @@ def test_a_search_shows_its_runs_on_one_line(program, capsys):
     # Not a terminal nor a notebook: nothing by default.
     end_when(default_task(), 1, top_temperature_reaches(85.0), program=program)
     assert capsys.readouterr().err == ""
+
+
+def test_a_search_asks_its_own_program_and_takes_numpy_numbers(program, default_series,
+                                                               monkeypatch, tmp_path):
+    # The check before the search runs the program the search was given, not whatever the
+    # environment names; a component given as a numpy integer is the component itself.
+    monkeypatch.setenv("BATCHRECT_PROGRAM", str(tmp_path / "no-such-program"))
+    condition = vapour_below(np.int64(3), np.float64(70.0))
+    np.testing.assert_array_equal(condition.holds(default_series),
+                                  vapour_below(3, 70.0).holds(default_series))
+    found = end_when(default_task(), 1, condition, resolution=0.5, program=program)
+    assert found.calculations[0].final_time > 0
