@@ -4,7 +4,17 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include <chrono>
+#include <climits>
+
+#ifndef BATCHRECT_TEAM_SPIN
+#define BATCHRECT_TEAM_SPIN 2000
+#endif
+
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -29,12 +39,38 @@ constexpr int MIN_STAGES_PER_THREAD = 12;
 constexpr int BLOCKS_PER_THREAD = 3;
 constexpr int MIN_BLOCK_STAGES = 4;
 
-// How long a helper spins for the next evaluation before it goes to sleep.
-constexpr auto SPIN_TIME = std::chrono::microseconds(500);
+// How many pauses a helper spins for the next evaluation before it goes to sleep: long
+// enough to bridge the integrator's own work between two evaluations of a step, short
+// enough that a helper does not burn a core while the caller writes records or a
+// helper's blocks are all taken.
+constexpr int SPIN_PAUSES = BATCHRECT_TEAM_SPIN;
 
 inline void spin_pause() {
 #if defined(__x86_64__) || defined(__i386__)
   _mm_pause();
+#endif
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free,
+              "the kernel waits on the atomic's own word");
+
+// Sleeps while *word holds `expected` (it may also return early, for no reason).
+inline void wait_while(std::atomic<std::uint32_t>& word, std::uint32_t expected) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected,
+          nullptr, nullptr, 0);
+#else
+  if (word.load() == expected) std::this_thread::yield();
+#endif
+}
+
+inline void wake_all(std::atomic<std::uint32_t>& word) {
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX,
+          nullptr, nullptr, 0);
+#else
+  (void)word;
 #endif
 }
 
@@ -61,15 +97,17 @@ namespace {
 constexpr std::uint64_t evaluation_of(std::uint64_t ticket) { return ticket >> 32; }
 constexpr int count_of(std::uint64_t ticket) { return static_cast<int>((ticket >> 16) & 0xffff); }
 constexpr int next_of(std::uint64_t ticket) { return static_cast<int>(ticket & 0xffff); }
+inline std::uint32_t evaluation_now(const std::atomic<std::uint64_t>& ticket) {
+  return static_cast<std::uint32_t>(evaluation_of(ticket.load(std::memory_order_acquire)));
+}
 }  // namespace
 
 StageTeam::~StageTeam() {
   stop_.store(true);
-  ticket_.store((evaluation_of(ticket_.load()) + 1) << 32);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-  }
-  wake_.notify_all();
+  const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
+  ticket_.store(evaluation << 32);
+  posted_.store(static_cast<std::uint32_t>(evaluation));
+  wake_all(posted_);
   for (int p = 1; p < threads_; ++p) helpers_[p - 1].join();
   delete[] helpers_;
   delete[] blocks_;
@@ -97,25 +135,25 @@ void StageTeam::claim_blocks(std::uint32_t evaluation) {
 }
 
 void StageTeam::helper_loop() {
-  std::uint64_t seen = 0;
+  std::uint32_t seen = 0;
   for (;;) {
-    // Spin for the next evaluation, then sleep until it comes.
-    std::uint64_t now = evaluation_of(ticket_.load(std::memory_order_acquire));
-    const auto since = std::chrono::steady_clock::now();
-    for (int k = 0; now == seen; ++k) {
+    // Spin for the next evaluation, then sleep until it is posted.
+    std::uint32_t now = evaluation_now(ticket_);
+    for (int k = 0; now == seen && k < SPIN_PAUSES; ++k) {
       spin_pause();
-      now = evaluation_of(ticket_.load(std::memory_order_acquire));
-      if ((k & 255) == 255 && now == seen && std::chrono::steady_clock::now() - since > SPIN_TIME) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        sleepers_.fetch_add(1);
-        wake_.wait(lock, [&] { return evaluation_of(ticket_.load()) != seen; });
-        sleepers_.fetch_sub(1);
-        now = evaluation_of(ticket_.load(std::memory_order_acquire));
-      }
+      now = evaluation_now(ticket_);
+    }
+    if (now == seen) {
+      // Counted before the word is read (both sequentially consistent), so a caller that
+      // posts after this read sees the count and wakes this helper.
+      sleepers_.fetch_add(1);
+      while (posted_.load() == seen) wait_while(posted_, seen);
+      sleepers_.fetch_sub(1);
+      now = evaluation_now(ticket_);
     }
     seen = now;
     if (stop_.load()) return;
-    claim_blocks(static_cast<std::uint32_t>(now));
+    claim_blocks(now);
   }
 }
 
@@ -128,12 +166,11 @@ void StageTeam::search(const double* X, Column& col) {
   const int block_count = (MTAR + block_stages_ - 1) / block_stages_;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
-  // Sequentially consistent, against the sleepers' count below.
-  ticket_.store(evaluation << 32 | static_cast<std::uint64_t>(block_count) << 16);
-  if (sleepers_.load() > 0) {
-    { std::lock_guard<std::mutex> lock(mutex_); }
-    wake_.notify_all();
-  }
+  ticket_.store(evaluation << 32 | static_cast<std::uint64_t>(block_count) << 16,
+                std::memory_order_release);
+  // Sequentially consistent, against the sleepers' count.
+  posted_.store(static_cast<std::uint32_t>(evaluation));
+  if (sleepers_.load() > 0) wake_all(posted_);
   claim_blocks(static_cast<std::uint32_t>(evaluation));
   while (blocks_done_.load(std::memory_order_acquire) != block_count) spin_pause();
 

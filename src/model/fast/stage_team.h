@@ -5,14 +5,13 @@
 // results are the same doubles whichever thread searches which block. A helper that the
 // system does not run at the moment only leaves its blocks to the others.
 //
-// The threads are started with the team, before any time loop, and wait between
-// evaluations by spinning for a while (an evaluation of a tall column follows the
-// previous one within microseconds), then asleep on a condition variable (the pause
-// between calculations). Nothing in an evaluation takes memory from the heap.
+// The threads are started with the team, before any time loop. Between evaluations a
+// helper spins for a bounded number of pauses (an evaluation of a tall column follows
+// the previous one within microseconds), then sleeps in the kernel on the evaluation's
+// number until the caller posts the next one; the caller wakes the sleepers only when
+// there are any. Nothing in an evaluation takes memory from the heap.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "model/column.h"
@@ -65,9 +64,10 @@ class StageTeam {
   alignas(64) std::atomic<std::uint64_t> ticket_{0};
   alignas(64) std::atomic<int> blocks_done_{0};
   std::atomic<bool> stop_{false};
+  // The evaluation's number once more, as the 32-bit word the sleepers wait on, and how
+  // many helpers are asleep or about to be.
+  alignas(64) std::atomic<std::uint32_t> posted_{0};
   std::atomic<int> sleepers_{0};
-  std::mutex mutex_;
-  std::condition_variable wake_;
 };
 
 // A team for a run's column when one is worth it, hung on the column for RAVID02 for as
