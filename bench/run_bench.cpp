@@ -31,7 +31,7 @@
 #include "model/conversions.h"
 #include "run/interval_records.h"
 #include "run/run.h"
-#include "run/run_state.h"
+#include "task/run_state.h"
 #include "tasks.h"
 
 namespace batchrect::bench {

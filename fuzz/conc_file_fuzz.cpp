@@ -17,8 +17,8 @@
 #include "memory_file.h"
 #include "run/end_of_calculation.h"
 #include "run/initial_state.h"
-#include "run/run_state.h"
 #include "run/time_loop.h"
+#include "task/run_state.h"
 #include "textio/io_error.h"
 #include "textio/stop.h"
 

@@ -9,8 +9,8 @@
 
 #include "expand.h"
 #include "memory_file.h"
-#include "run/run_state.h"
 #include "run/task_file.h"
+#include "task/run_state.h"
 #include "textio/io_error.h"
 #include "textio/stop.h"
 

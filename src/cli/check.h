@@ -4,7 +4,7 @@
 // one per line, as FILE:LINE: message, or with --format=json as one JSON object whose
 // "problems" hold one object per problem (file, line, column, calculation, variable, error,
 // severity, message). Nothing is computed and no file is written.
-#include "run/options.h"
+#include "task/options.h"
 
 namespace batchrect {
 

@@ -2,7 +2,7 @@
 // The command line: batchrect [OPTION]... [TASKFILE]
 #include <string>
 
-#include "run/options.h"
+#include "task/options.h"
 
 namespace batchrect {
 

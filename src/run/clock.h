@@ -1,6 +1,6 @@
 #pragma once
 // The local clock: hours, minutes and seconds.
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -5,7 +5,7 @@
 #include "model/conversions.h"
 #include "model/matbal.h"
 #include "run/clock.h"
-#include "run/run_modes.h"
+#include "task/run_modes.h"
 #include "textio/write.h"
 
 namespace batchrect {

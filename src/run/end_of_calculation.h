@@ -1,7 +1,7 @@
 #pragma once
 // After the time loop: the chart, the final values, the output concentration file,
 // the chart data listing and the material balance.
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The records of one output interval, as the time loop writes them before integrating it.
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

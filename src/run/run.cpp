@@ -7,18 +7,18 @@
 
 #include "chart/bitmap.h"
 #include "chart/palette.h"
+#include "guard/findings.h"
+#include "guard/stream_refusal.h"
+#include "guard/table_refusal.h"
+#include "life/stop_request.h"
 #include "model/fast/stage_team.h"
 #include "run/clock.h"
 #include "run/end_of_calculation.h"
-#include "run/file_identity.h"
-#include "run/findings.h"
 #include "run/initial_state.h"
-#include "run/run_errors.h"
-#include "run/stop_request.h"
-#include "run/stream_refusal.h"
-#include "run/table_refusal.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
+#include "task/run_errors.h"
+#include "textio/file_identity.h"
 #include "textio/io_error.h"
 #include "textio/stop.h"
 #include "textio/write.h"
@@ -26,14 +26,6 @@
 namespace batchrect {
 
 using textio::Value;
-
-textio::Name20 task_file_name(std::string_view arg) {
-  textio::Name20 name = textio::make_name20(arg);
-  if (textio::trimmed(name).empty()) {
-    name = textio::make_name20("task06.txt");
-  }
-  return name;
-}
 
 namespace {
 

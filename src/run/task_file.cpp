@@ -3,51 +3,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "run/findings.h"
-#include "run/output_refusal.h"
-#include "run/run_errors.h"
-#include "run/run_modes.h"
-#include "run/task_checks.h"
+#include "guard/findings.h"
+#include "guard/output_refusal.h"
+#include "guard/task_checks.h"
+#include "task/run_errors.h"
+#include "task/run_modes.h"
 #include "textio/write.h"
 
 namespace batchrect {
 
-using textio::Target;
 using textio::Value;
-
-void read_header_values(Run& run) {
-  run.task.read_free({Target::I4(run.NTAR).named("NTAR"), Target::R8(run.LZ).named("LZ"),
-                      Target::I2(run.NCALC).named("NCALC"), Target::I1(run.MODE).named("MODE"),
-                      Target::L(run.NEWCHART).named("NEWCHART")});
-  // MTAR = NTAR + 1, formed without overflow for any NTAR that fits its field.
-  const std::int64_t mtar = static_cast<std::int64_t>(run.NTAR) + 1;
-  run.MTAR = mtar > MAXTAR + 1 ? MAXTAR + 1 : static_cast<int>(mtar < 0 ? 0 : mtar);
-}
-
-void read_times(Run& run) {
-  Calculation& c = run.calc;
-  run.task.read_free(
-      {Target::R8(c.TEND).named("TEND"), Target::I4(c.NSTEP).named("NSTEP"), Target::L(c.FRESH).named("FRESH")});
-}
-
-void read_flows(Run& run) {
-  Calculation& c = run.calc;
-  run.task.read_free(
-      {Target::R8(c.QP).named("QP"), Target::R8(c.FL).named("FL"), Target::L(c.EMPTYLD).named("EMPTYLD")});
-}
-
-void read_file_names(Run& run) {
-  Calculation& c = run.calc;
-  run.task.read_free({Target::T(c.CONC_IN).named("input CONC_FILE"), Target::T(c.CONC_OUT).named("output CONC_FILE"),
-                      Target::T(c.REP_FILE).named("REP_FILE"), Target::T(c.BMP_FILE).named("BMP_FILE")});
-}
-
-void read_component_records(Run& run) {
-  Calculation& c = run.calc;
-  for (int i = 0; i < NKOMP; ++i) {
-    run.task.read_free({Target::R4(c.COEF[i]).named("COEF", i + 1), Target::I2(run.ICOL[i]).named("ICOL", i + 1)});
-  }
-}
 
 void read_task_header(Run& run) {
   read_header_values(run);
@@ -60,19 +25,6 @@ void read_task_header(Run& run) {
   if (too_many_stages(run)) stop_with(run, RunError::TooManyStages, {Value::I4(run.NTAR)});
   if (no_tray(run)) stop_with(run, RunError::NoTray, {Value::I4(static_cast<std::int32_t>(mtar))});
   if (no_hold_up(run)) stop_with(run, RunError::NoHoldUp, {Value::R8(run.LZ)});
-}
-
-void derive_drawing(Run& run) {
-  Calculation& c = run.calc;
-  // Distillate is drawn when the rate, in single precision, reaches 0.02 g/min.
-  c.DRATE = static_cast<float>(c.QP - c.FL);
-  c.REFLCHART = false;
-  if (c.DRATE < 0.02f) {
-    c.DRAWON = false;
-    if (charts_at_total_reflux(run.MODE)) c.REFLCHART = true;
-  } else {
-    c.DRAWON = true;
-  }
 }
 
 void read_calculation_block(Run& run, int ICALC) {

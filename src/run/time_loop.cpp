@@ -2,16 +2,16 @@
 
 #include <cstdio>
 
+#include "guard/work_limit.h"
+#include "life/interval_flush.h"
+#include "life/stop_request.h"
 #include "model/components.h"
 #include "model/conversions.h"
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
-#include "run/interval_flush.h"
 #include "run/interval_records.h"
-#include "run/run_modes.h"
-#include "run/stop_request.h"
-#include "run/work_limit.h"
 #include "solvers/d02paf.h"
+#include "task/run_modes.h"
 #include "textio/write.h"
 
 namespace batchrect {

@@ -1,6 +1,6 @@
 #pragma once
 // The output intervals of one calculation: records, integration, chart point.
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "run/run_errors.h"
-#include "run/run_state.h"
-#include "run/work_limit.h"
+#include "guard/work_limit.h"
 #include "stiff/column_jacobian.h"
 #include "stiff/cvode_block_solver.h"
 #include "stiff/smooth_column_rhs.h"
 #include "stiff/stiff_integrator.h"
 #include "stiff/stop_condition.h"
+#include "task/run_errors.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "run/interval_integrator.h"
-#include "run/options.h"
+#include "task/interval_integrator.h"
+#include "task/options.h"
 
 namespace batchrect {
 

@@ -19,8 +19,8 @@
 
 #include "process_runner.h"
 #include "row_name.h"
-#include "run/csv_table.h"
 #include "run_fixture.h"
+#include "table/csv_table.h"
 
 namespace batchrect::testing {
 namespace {

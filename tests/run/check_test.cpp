@@ -13,9 +13,9 @@
 
 #include "process_runner.h"
 #include "row_name.h"
-#include "run/csv_table.h"
-#include "run/profile_table.h"
 #include "run_fixture.h"
+#include "table/csv_table.h"
+#include "table/profile_table.h"
 
 namespace batchrect::testing {
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "process_runner.h"
-#include "run/csv_table.h"
-#include "textio/io_error.h"
-#include "run/record_layouts.h"
 #include "scratch_folder.h"
+#include "table/csv_table.h"
+#include "task/record_layouts.h"
+#include "textio/io_error.h"
 #include "textio/write.h"
 
 namespace batchrect::testing {

@@ -14,13 +14,13 @@
 
 #include "chart/bitmap.h"
 #include "chart/palette.h"
+#include "model/fast/stage_team.h"
 #include "run/end_of_calculation.h"
 #include "run/initial_state.h"
-#include "run/run_state.h"
 #include "run/task_file.h"
 #include "run/time_loop.h"
-#include "model/fast/stage_team.h"
 #include "run_fixture.h"
+#include "task/run_state.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BATCHRECT_SANITIZED_ALLOCATOR 1

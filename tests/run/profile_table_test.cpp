@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "process_runner.h"
-#include "run/csv_table.h"
-#include "run/profile_table.h"
-#include "run/record_layouts.h"
 #include "run_fixture.h"
+#include "table/csv_table.h"
+#include "table/profile_table.h"
+#include "task/record_layouts.h"
 #include "textio/write.h"
 
 namespace batchrect::testing {

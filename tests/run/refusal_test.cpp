@@ -14,9 +14,9 @@
 
 #include "process_runner.h"
 #include "row_name.h"
-#include "run/file_identity.h"
 #include "row_name.h"
 #include "run_fixture.h"
+#include "textio/file_identity.h"
 
 namespace batchrect::testing {
 namespace {

@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "guard/work_limit.h"
+#include "life/run_ending.h"
 #include "process_runner.h"
 #include "row_name.h"
-#include "run/csv_table.h"
-#include "run/run_ending.h"
-#include "run/run_state.h"
-#include "run/work_limit.h"
 #include "scratch_folder.h"
+#include "table/csv_table.h"
+#include "task/run_state.h"
 #include "textio/stop.h"
 #include "watched_process.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "guard/work_limit.h"
 #include "process_runner.h"
 #include "run_fixture.h"
-#include "run/run_state.h"
-#include "run/work_limit.h"
+#include "task/run_state.h"
 #include "textio/stop.h"
 
 namespace batchrect::testing {

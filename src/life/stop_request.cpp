@@ -1,4 +1,4 @@
-#include "run/stop_request.h"
+#include "life/stop_request.h"
 
 #include <signal.h>
 #include <time.h>
@@ -6,7 +6,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

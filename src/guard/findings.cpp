@@ -1,9 +1,9 @@
-#include "run/findings.h"
+#include "guard/findings.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "run/file_identity.h"
+#include "textio/file_identity.h"
 #include "textio/file_name.h"
 #include "textio/io_error.h"
 #include "textio/leading_reals.h"

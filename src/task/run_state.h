@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "model/column.h"
-#include "run/csv_table.h"
-#include "run/interval_integrator.h"
-#include "run/profile_table.h"
-#include "run/record_layouts.h"
 #include "solvers/d02paf.h"
+#include "table/csv_table.h"
+#include "table/profile_table.h"
+#include "task/interval_integrator.h"
+#include "task/record_layouts.h"
 #include "textio/channel.h"
 #include "textio/value.h"
 

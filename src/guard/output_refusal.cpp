@@ -1,7 +1,7 @@
-#include "run/output_refusal.h"
+#include "guard/output_refusal.h"
 
-#include "run/file_identity.h"
-#include "run/run_errors.h"
+#include "task/run_errors.h"
+#include "textio/file_identity.h"
 
 namespace batchrect {
 

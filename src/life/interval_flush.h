@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstddef>
 
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -1,4 +1,4 @@
-#include "run/table_file.h"
+#include "table/table_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

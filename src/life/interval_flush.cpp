@@ -1,4 +1,4 @@
-#include "run/interval_flush.h"
+#include "life/interval_flush.h"
 
 namespace batchrect {
 

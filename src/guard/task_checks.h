@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "model/column.h"
-#include "run/csv_table.h"
-#include "run/table_clock.h"
-#include "run/table_file.h"
+#include "table/csv_table.h"
+#include "table/table_clock.h"
+#include "table/table_file.h"
 
 namespace batchrect {
 

@@ -1,8 +1,8 @@
-#include "run/table_refusal.h"
+#include "guard/table_refusal.h"
 
-#include "run/file_identity.h"
-#include "run/output_refusal.h"
-#include "run/run_errors.h"
+#include "guard/output_refusal.h"
+#include "task/run_errors.h"
+#include "textio/file_identity.h"
 
 namespace batchrect {
 

@@ -1,4 +1,4 @@
-#include "run/csv_table.h"
+#include "table/csv_table.h"
 
 #include "model/column.h"
 

@@ -1,4 +1,4 @@
-#include "run/run_errors.h"
+#include "task/run_errors.h"
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // The run's numbered errors: each writes its records and ends the run with its stop text.
 #include <initializer_list>
 
-#include "run/run_state.h"
+#include "task/run_state.h"
 #include "textio/value.h"
 
 namespace batchrect {

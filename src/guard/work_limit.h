@@ -3,8 +3,8 @@
 // whose state is no longer a number.
 #include <cstdint>
 
-#include "run/run_state.h"
 #include "solvers/rhs.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_state.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 

@@ -1,4 +1,4 @@
-#include "run/file_identity.h"
+#include "textio/file_identity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "run/work_limit.h"
+#include "guard/work_limit.h"
 
 #include <cmath>
 
+#include "life/stop_request.h"
 #include "model/column.h"
-#include "run/run_errors.h"
-#include "run/stop_request.h"
+#include "task/run_errors.h"
 
 namespace batchrect {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/table_clock.h"
-#include "run/table_file.h"
+#include "table/table_clock.h"
+#include "table/table_file.h"
 
 namespace batchrect {
 

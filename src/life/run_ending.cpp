@@ -1,11 +1,11 @@
-#include "run/run_ending.h"
+#include "life/run_ending.h"
 
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 
-#include "run/stop_request.h"
+#include "life/stop_request.h"
 #include "textio/io_error.h"
 #include "textio/stop.h"
 

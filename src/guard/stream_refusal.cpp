@@ -1,13 +1,13 @@
-#include "run/stream_refusal.h"
+#include "guard/stream_refusal.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "run/file_identity.h"
-#include "run/output_refusal.h"
-#include "run/run_errors.h"
+#include "guard/output_refusal.h"
+#include "task/run_errors.h"
+#include "textio/file_identity.h"
 
 namespace batchrect {
 

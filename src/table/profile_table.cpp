@@ -1,4 +1,4 @@
-#include "run/profile_table.h"
+#include "table/profile_table.h"
 
 namespace batchrect {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every way a run can end, turned into its last record and its exit status.
-#include "run/options.h"
-#include "run/run_state.h"
+#include "task/options.h"
+#include "task/run_state.h"
 
 namespace batchrect {
 
