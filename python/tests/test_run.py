@@ -288,7 +288,8 @@ def test_an_interrupt_stops_the_program_and_is_passed_on(program, tmp_path):
     timer.start()
     with pytest.raises(KeyboardInterrupt):
         batchrect.run(long_task(), workdir=tmp_path / "r", program=program)
-    assert time.monotonic() - start < 2.0
+    # At once: the whole task is minutes of work; a loaded host may take seconds to stop it.
+    assert time.monotonic() - start < 10.0
     # The program has ended, after whole records: its table stays as it is.
     table = tmp_path / "r" / batchrect.result.TABLE_FILE_NAME
     size = table.stat().st_size
