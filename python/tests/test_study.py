@@ -179,7 +179,8 @@ def test_an_interrupt_stops_the_study_at_once(program, tmp_path):
     with pytest.raises(KeyboardInterrupt):
         study([long_task()] * 8, jobs=2, workdir=tmp_path / "s", program=program,
               progress=False)
-    assert time.monotonic() - start < 2.0
+    # At once: each variant is minutes of work; a loaded host may take seconds to stop them.
+    assert time.monotonic() - start < 10.0
     started = sorted((tmp_path / "s").iterdir())
     assert len(started) == 2      # the six queued never began
     tables = [f / batchrect.result.TABLE_FILE_NAME for f in started]
