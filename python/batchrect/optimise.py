@@ -24,6 +24,7 @@ import numpy as np
 from .cuts import Plan, _target_folder, _write_plan, plan_cuts
 from .errors import Error, TaskError
 from .measures import Constraint, Measure
+from .runner import integrator_args
 from .sweep import plan_point
 
 __all__ = ["Objective", "maximise", "minimise", "optimise", "Optimum"]
@@ -54,9 +55,9 @@ def minimise(measure: Measure) -> Objective:
     return Objective(measure, "min")
 
 
-def _timed_point(plan, values, program, resolution):
+def _timed_point(plan, values, program, resolution, integrator="merson", args=(), timeout=None):
     start = time.perf_counter()
-    report = plan_point(plan, values, program, resolution)
+    report = plan_point(plan, values, program, resolution, integrator, args, timeout)
     return report, time.perf_counter() - start
 
 
@@ -139,12 +140,13 @@ class _Bar:
 
 class _Search:
     def __init__(self, plan, bounds, objective, constraints, pool, program, resolution,
-                 max_runs, bar):
+                 max_runs, bar, planning: dict):
         self.plan, self.bounds = plan, bounds
         self.names = list(bounds)
         self.objective, self.constraints = objective, tuple(constraints)
         self.pool, self.program, self.resolution = pool, program, resolution
         self.max_runs, self.bar = max_runs, bar
+        self.planning = planning      # integrator, args and timeout of every plan_cuts
         self.cache: dict[str, tuple] = {}
         self.rows: list[dict] = []
 
@@ -188,7 +190,7 @@ class _Search:
                 if self.max_runs is not None and len(self.cache) + len(todo) >= self.max_runs:
                     continue
                 todo[k] = self.pool.submit(_timed_point, self.plan, p, self.program,
-                                           self.resolution)
+                                           self.resolution, **self.planning)
         for k, future in todo.items():
             try:
                 self.cache[k] = future.result()
@@ -237,7 +239,8 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
              executor: Executor | None = None, jobs: int | None = None, method: str = "global",
              max_runs: int | None = None, seed=None, progress: bool = True, program=None,
              resolution: float = 0.1, start: dict | None = None,
-             popsize: int = 8, polish: bool = True) -> Optimum:
+             popsize: int = 8, polish: bool = True, integrator: str = "merson",
+             args=(), timeout: float | None = None) -> Optimum:
     """Searches the variables' box for the plan ``plan(**values)`` that is best by
     ``objective`` (``maximise(...)`` or ``minimise(...)`` of a measure) among those that meet
     every constraint.
@@ -251,6 +254,10 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
     the plans it has left of ``max_runs`` (a quarter of them are kept for it). Returns an
     ``Optimum``; when no plan meets the constraints it is the one that breaks them least, and
     says so.
+
+    ``integrator`` ("merson" or "stiff"), ``args`` (the program's options) and ``timeout``
+    (seconds a run may take) go to every plan's ``plan_cuts``, the best one's included; a
+    plan whose run takes longer cannot be made, and scores so.
     """
     from scipy.optimize import differential_evolution
     if method not in ("global", "local"):
@@ -263,6 +270,8 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
             raise TaskError("constraints", f"{c!r}: a measure compared with a bound "
                                            "(purity('heart', 3) >= 75)")
     bounds = _bounds(variables)
+    integrator_args(integrator)  # a wrong name is an error here, not a failure of every plan
+    planning = dict(integrator=integrator, args=list(args), timeout=timeout)
     dims = len(bounds)
     own = executor is None
     pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
@@ -271,7 +280,7 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
     else:
         planned = max_runs or 40 * dims
     search = _Search(plan, bounds, objective, constraints, pool, program, resolution, max_runs,
-                     _Bar(planned) if progress else None)
+                     _Bar(planned) if progress else None, planning)
     try:
         unit_box = [(0.0, 1.0)] * dims
         if method == "global":
@@ -296,7 +305,7 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
             pool.shutdown(wait=True)
         if progress and search.bar and search.bar._tty:
             search.bar.stream.write("\n")
-    return _optimum(search, plan, objective, constraints, program, resolution)
+    return _optimum(search, plan, objective, constraints, program, resolution, planning)
 
 
 def _nelder_mead(search: _Search, x0: np.ndarray, box, plans: int, step: float) -> None:
@@ -313,7 +322,8 @@ def _nelder_mead(search: _Search, x0: np.ndarray, box, plans: int, step: float) 
                       "initial_simplex": simplex})
 
 
-def _optimum(search: _Search, plan, objective, constraints, program, resolution) -> Optimum:
+def _optimum(search: _Search, plan, objective, constraints, program, resolution,
+             planning: dict) -> Optimum:
     import pandas as pd
     history = pd.DataFrame(search.rows)
     runs = int(history["runs"].sum()) if len(history) else 0
@@ -327,7 +337,7 @@ def _optimum(search: _Search, plan, objective, constraints, program, resolution)
     template = None
     if best["score"] < _FAILED:
         template, cuts = plan(**values)
-        made = plan_cuts(template, cuts, program=program, resolution=resolution)
+        made = plan_cuts(template, cuts, program=program, resolution=resolution, **planning)
     if feasible:
         message = f"best of {len(history)} evaluations: {objective.measure.name} " \
                   f"{best['objective']:.6g}"

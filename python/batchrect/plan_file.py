@@ -37,6 +37,7 @@
     seed = 1
     jobs = 4                        # plans at a time (default every core)
     resolution = 0.1                # min
+    integrator = "merson"           # the program's integrator, or "stiff"
 
 Conditions, measures and expressions use the package's words (``batchrect.conditions``,
 ``batchrect.measures``) and the variables' names; nothing else is known in them.
@@ -132,7 +133,8 @@ def read_plan_file(path) -> dict:
     constraints = [_evaluate(f"constraints[{k}]", t, middle)
                    for k, t in enumerate(data.get("constraints", []))]
     search = data.get("search", {})
-    unknown = set(search) - {"method", "max_runs", "seed", "jobs", "resolution", "popsize"}
+    unknown = set(search) - {"method", "max_runs", "seed", "jobs", "resolution", "popsize",
+                          "integrator"}
     if unknown:
         raise TaskError("search", f"unknown keys: {', '.join(sorted(unknown))}")
     return {"plan": FilePlan(data, path.parent), "variables": variables,

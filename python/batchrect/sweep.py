@@ -15,17 +15,21 @@ import os
 
 from .cuts import plan_cuts
 from .errors import Error, TaskError
+from .runner import integrator_args
 
 __all__ = ["sweep", "plan_point"]
 
 
-def plan_point(plan, values: dict, program=None, resolution: float = 0.1):
+def plan_point(plan, values: dict, program=None, resolution: float = 0.1,
+               integrator: str = "merson", args=(), timeout: float | None = None):
     """The cut report of one point of the grid (a ``pandas.DataFrame``), or the ``Error`` of a
-    point whose plan cannot be made (a condition never met, the cube drained). Module level,
-    so that process pools and clusters can send it to a worker."""
+    point whose plan cannot be made (a condition never met, the cube drained, a run longer
+    than ``timeout``). ``integrator``, ``args`` and ``timeout`` go to ``plan_cuts``. Module
+    level, so that process pools and clusters can send it to a worker."""
     try:
         template, cuts = plan(**values)
-        made = plan_cuts(template, cuts, program=program, resolution=resolution)
+        made = plan_cuts(template, cuts, program=program, resolution=resolution,
+                         integrator=integrator, args=args, timeout=timeout)
         report = made.report()
         report.attrs["runs"] = made.runs + 1
         return report
@@ -54,7 +58,8 @@ def _row(values: dict, report, component: int) -> dict:
 
 
 def sweep(plan, executor: Executor | None = None, jobs: int | None = None, program=None,
-          component: int = 3, resolution: float = 0.1, progress=None, **grid):
+          component: int = 3, resolution: float = 0.1, progress=None,
+          integrator: str = "merson", args=(), timeout: float | None = None, **grid):
     """Plans the batch ``plan(**point)`` for every combination of the ``grid``'s values and
     returns one ``pandas.DataFrame``, a row per point in the grid's order: the grid's values,
     for each cut (by name) its amount (g), the percentage and recovery of ``component``, its
@@ -63,12 +68,17 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
 
     ``jobs`` plans at a time on this machine (default: every core), or ``executor`` any
     ``concurrent.futures.Executor`` (not shut down). ``progress`` draws ``study``'s bar on
-    standard error (default: for more than three points).
+    standard error (default: for more than three points). ``integrator`` ("merson" or
+    "stiff"), ``args`` (the program's options) and ``timeout`` (seconds a run may take) go
+    to every point's ``plan_cuts``; a point whose run takes longer fails, as one that cannot
+    be planned.
     """
     import pandas as pd
     from .study import Progress
     if not grid:
         raise TaskError("grid", "give the values to sweep as keywords, e.g. reflux_ratio=[8, 12]")
+    integrator_args(integrator)  # a wrong name is an error here, not at every point
+    args = list(args)
     names = list(grid)
     points = [dict(zip(names, combo)) for combo in itertools.product(*grid.values())]
     if progress is None:
@@ -78,7 +88,8 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
     pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
     reports = [None] * len(points)
     try:
-        futures = {pool.submit(plan_point, plan, p, program, resolution): k
+        futures = {pool.submit(plan_point, plan, p, program, resolution, integrator,
+                               args, timeout): k
                    for k, p in enumerate(points)}
         for future in as_completed(futures):
             k = futures[future]

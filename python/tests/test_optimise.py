@@ -120,3 +120,36 @@ resolution = 1.0
     assert [c.name for c in task.calculations] == ["heart"]
     assert main(["optimise", str(tmp_path / "search.toml"), "--program", program, "-q"]) == 1
     assert "overwrite" in capsys.readouterr().err
+    # The file may name the integrator; a name the program does not have is refused.
+    text = (tmp_path / "search.toml").read_text()
+    (tmp_path / "search.toml").write_text(text + 'integrator = "bdf"\n')
+    assert main(["optimise", str(tmp_path / "search.toml"), "--program", program, "-q"]) == 1
+    assert "'bdf': 'merson' or 'stiff'" in capsys.readouterr().err
+
+
+def test_a_stiff_sweep_agrees_with_the_exact_cut_amounts_in_fewer_runs(program):
+    ratios = [5.0, 8.0, 11.0]
+    exact = sweep(plan, reflux_ratio=ratios, program=program, resolution=1e-4, progress=False)
+    stiff = sweep(plan, reflux_ratio=ratios, program=program, integrator="stiff",
+                  progress=False)
+    assert (stiff["failure"] == "").all()
+    # The stiff path's figures agree with the exact path's within 2e-5 of each.
+    np.testing.assert_allclose(stiff["heart_amount_g"], exact["heart_amount_g"], rtol=2e-5)
+    np.testing.assert_allclose(stiff["heart_end_min"], exact["heart_end_min"], rtol=2e-5)
+    # One run finds the cut's end, one runs the plan.
+    assert (stiff["runs"] == 2).all() and (exact["runs"] > 2).all()
+
+
+def test_optimise_plans_with_the_integrator_and_timeout_it_is_given(grid, program):
+    args = dict(variables={"reflux_ratio": (2.0, 12.0)},
+                objective=maximise(production_rate("heart")), method="local", max_runs=12,
+                progress=False, program=program)
+    found = optimise(plan, integrator="stiff", **args)
+    assert found.feasible and found.value >= 0.99 * grid["rate"].max()
+    made = found.history[~found.history["cached"] & found.history["feasible"]]
+    assert (made["runs"] == 2).all()
+    late = optimise(plan, timeout=1e-4, **args)
+    assert not late.feasible and late.plan is None
+    assert late.history["failure"].str.contains("more than 0.0001 s").all()
+    with pytest.raises(batchrect.TaskError, match="'merson' or 'stiff'"):
+        optimise(plan, integrator="bdf", **args)
