@@ -86,7 +86,7 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     task.validate(check_files=charges_known, program=program)  # a search range that runs the cube dry, say
     calc = task.calculations[index]
     if integrator == "stiff":
-        end = _stiff_end(task, calculation, condition, program, runs)
+        end = _stiff_end(task, calculation, condition, program, runs, args, timeout)
         if end is not None:
             out = task.copy()
             out.calculations[index].final_time = end
@@ -107,11 +107,14 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     return out
 
 
-def _stiff_end(task: Task, calculation: int, condition: Condition, program, runs):
+def _stiff_end(task: Task, calculation: int, condition: Condition, program, runs,
+               args: Sequence[str] = (), timeout: float | None = None):
     """The calculation's own time at which the stiff integrator met the condition in a run of
-    the task up to it; None for a condition it cannot be given."""
+    the task up to it (with the program's options ``args``, within ``timeout`` seconds);
+    None for a condition it cannot be given."""
     from .stiff_cuts import end_in_run
-    found = end_in_run(task, calculation, condition, program=program, runs=runs)
+    found = end_in_run(task, calculation, condition, program=program, runs=runs, args=args,
+                       timeout=timeout)
     if found is None:
         return None
     end_time, result = found
@@ -332,7 +335,8 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
                 if integrator == "stiff" and cut.policy is None:
                     whole = task.copy()
                     whole.calculations.append(calc)
-                    end = _stiff_end(whole, n, cut.condition, program, runs)
+                    end = _stiff_end(whole, n, cut.condition, program, runs, args,
+                                     timeout)
                     if end is not None:
                         found = chain.run_to(calc, end, max(1, int(round(end / step_length))))
                 if found is None:

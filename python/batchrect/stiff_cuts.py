@@ -10,6 +10,7 @@ for a condition the program cannot locate itself (an ``&`` of two conditions), a
 from __future__ import annotations
 
 import re
+from typing import Sequence
 
 from .runner import integrator_args, run
 from .result import Result
@@ -41,21 +42,23 @@ def stop_when_texts(condition, calculation: int) -> list[str] | None:
 
 
 def end_in_run(task: Task, calculation: int, condition, program=None, runs: list | None = None,
-               rtol: float | None = None, atol: float | None = None) -> tuple[float | None, Result] | None:
+               rtol: float | None = None, atol: float | None = None, args: Sequence[str] = (),
+               timeout: float | None = None) -> tuple[float | None, Result] | None:
     """Where ``condition`` is first met in calculation ``calculation`` (from 1), found in one
     run of the task up to that calculation with the stiff integrator: ``(time, result)``
     with the calculation's own time in min, or None for a condition not met within the
     calculation's final time, and the run's ``Result``. None in place of the pair when the
-    condition cannot be given to the program."""
+    condition cannot be given to the program. ``args`` (the program's other options) and
+    ``timeout`` (seconds) go to the run as ``run`` takes them."""
     texts = stop_when_texts(condition, calculation)
     if texts is None:
         return None
     t = task.copy()
     t.calculations = t.calculations[:calculation]
-    args = integrator_args("stiff", rtol, atol)
+    options = [*integrator_args("stiff", rtol, atol), *args]
     for text in texts:
-        args += ["--stop-when", text]
-    result = run(t, program=program, args=args)
+        options += ["--stop-when", text]
+    result = run(t, program=program, args=options, timeout=timeout)
     if runs is not None:
         runs.append(result)
     for m in _ENDED.finditer(result.stderr):

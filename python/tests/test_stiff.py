@@ -45,6 +45,23 @@ def test_a_condition_of_two_at_once_is_bisected_and_one_never_met_is_named(progr
         end_when(default_task(), 1, top_temperature_reaches(99.0), program=program, integrator="stiff")
 
 
+def test_program_options_and_timeout_reach_the_run_that_finds_the_end(program):
+    condition = top_temperature_reaches(85.0)
+    runs = []
+    end_when(default_task(), 1, condition, program=program, runs=runs, integrator="stiff",
+             args=["--stats"])
+    assert len(runs) == 1 and "stiff integrator:" in runs[0].stderr
+    plan_runs = []
+    plan_cuts(default_task(), [Cut(condition, max_time=600.0)], program=program, runs=plan_runs,
+              integrator="stiff", args=["--stats"])
+    assert plan_runs and all("stiff integrator:" in r.stderr for r in plan_runs)
+    with pytest.raises(batchrect.RunTimeout):
+        end_when(default_task(), 1, condition, program=program, integrator="stiff", timeout=1e-4)
+    with pytest.raises(batchrect.RunTimeout):
+        plan_cuts(default_task(), [Cut(condition, max_time=600.0)], program=program,
+                  integrator="stiff", timeout=1e-4)
+
+
 @pytest.mark.parametrize("hold_up", [0.01, 0.001])
 def test_small_hold_ups_run_to_the_end(program, hold_up):
     result = batchrect.run(default_task(hold_up), program=program, integrator="stiff", timeout=60)
