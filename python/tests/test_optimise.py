@@ -153,3 +153,23 @@ def test_optimise_plans_with_the_integrator_and_timeout_it_is_given(grid, progra
     assert late.history["failure"].str.contains("more than 0.0001 s").all()
     with pytest.raises(batchrect.TaskError, match="'merson' or 'stiff'"):
         optimise(plan, integrator="bdf", **args)
+
+
+# The distribution's tornado under its dask warns of its own use of make_current.
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")
+def test_a_dask_cluster_finds_the_same_optimum(program):
+    distributed = pytest.importorskip("distributed", reason="Dask distributed is not installed "
+                                                            "(Debian: python3-distributed)")
+    args = dict(variables={"reflux_ratio": (2.0, 12.0)},
+                objective=maximise(production_rate("heart")),
+                constraints=[batch_time() <= 900.0], max_runs=8, popsize=4, seed=5,
+                progress=False, program=program, resolution=1.0)
+    here = optimise(plan, jobs=2, **args)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        there = optimise(plan, executor=client.get_executor(), **args)
+    assert there.feasible and there.values == here.values and there.value == here.value
+    # The same evaluations in the same order, plans that cannot be made included.
+    for column in ("reflux_ratio", "objective", "feasible", "runs"):
+        np.testing.assert_array_equal(there.history[column], here.history[column])
