@@ -12,10 +12,15 @@ from __future__ import annotations
 from dataclasses import dataclass
 import math
 import numbers
+from typing import TYPE_CHECKING, Union
 
 import numpy as np
 
 from .errors import TaskError
+
+if TYPE_CHECKING:
+    from .concentration import Charge
+    from .result import CalculationSeries
 
 __all__ = ["Condition", "top_temperature_reaches", "receiver_amount_reaches",
            "receiver_below", "receiver_above", "vapour_below", "vapour_above",
@@ -23,6 +28,9 @@ __all__ = ["Condition", "top_temperature_reaches", "receiver_amount_reaches",
            "vapour_steady"]
 
 _COMPONENTS = 10
+
+#: A component by its number (1 ... 10), or several whose mass % are summed.
+Components = Union[int, tuple[int, ...], list[int]]
 
 
 class Condition:
@@ -36,15 +44,30 @@ class Condition:
     #: a cut then ends at the first record at which it holds, without a search between records
     on_records = False
 
-    def holds(self, series, charge=None) -> np.ndarray:
-        """One truth value per record of the series."""
+    def holds(self, series: CalculationSeries, charge: Charge | None = None) -> np.ndarray:
+        """One truth value per record of the series.
+
+        Parameters
+        ----------
+        series : CalculationSeries
+            A calculation's records.
+        charge : Charge, optional
+            The batch's charge, for the recovery of a component.
+
+        Returns
+        -------
+        numpy.ndarray of bool
+            One value per record, in order.
+        """
         raise NotImplementedError
 
-    def values(self, series, k: int, charge=None) -> list[str]:
-        """What the condition looks at, at record k, in words."""
+    def values(self, series: CalculationSeries, k: int,
+               charge: Charge | None = None) -> list[str]:
+        """What the condition looks at, at record ``k`` (from 0), in words."""
         raise NotImplementedError
 
-    def extremes(self, series, charge=None, opposite=False) -> list[str]:
+    def extremes(self, series: CalculationSeries, charge: Charge | None = None,
+                 opposite: bool = False) -> list[str]:
         """The value nearest to making the condition true, and when, in words: the highest
         for a quantity that must rise, the lowest for one that must fall (the other way
         round for the ``opposite`` condition, its negation)."""
@@ -216,11 +239,11 @@ class _Steady(Condition):
         return f"top vapour steady within {self.change:g} % per interval"
 
 
-def _components(which) -> tuple[int, ...]:
+def _components(which: Components) -> tuple[int, ...]:
     many = tuple(which) if isinstance(which, (tuple, list)) else (which,)
     for i in many:
         # numpy's integers are numbers.Integral too; a bool is not a component number
-        if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= i <= _COMPONENTS:
+        if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= int(i) <= _COMPONENTS:
             raise TaskError("component", f"{i!r}: a component number 1 ... {_COMPONENTS}")
     many = tuple(int(i) for i in many)
     if not many or len(set(many)) != len(many):
@@ -235,66 +258,247 @@ def _number(name: str, x) -> float:
 
 
 def top_temperature_reaches(celsius: float) -> Condition:
-    """The top tray's boiling temperature at ``celsius`` °C or above."""
+    """The top tray's boiling temperature at ``celsius`` °C or above.
+
+    Parameters
+    ----------
+    celsius : float
+        The temperature (°C).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        ``celsius`` is not a finite number.
+    """
     return _Threshold("top_temperature", (), ">=", _number("celsius", celsius))
 
 
 def receiver_amount_reaches(grams: float) -> Condition:
-    """The receiver holding ``grams`` g or more."""
+    """The receiver holding ``grams`` g or more.
+
+    Parameters
+    ----------
+    grams : float
+        The receiver's amount (g).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        ``grams`` is not a finite number.
+    """
     return _Threshold("receiver", (), ">=", _number("grams", grams))
 
 
 def cube_amount_below(grams: float) -> Condition:
-    """The cube holding less than ``grams`` g."""
+    """The cube holding less than ``grams`` g.
+
+    Parameters
+    ----------
+    grams : float
+        The cube's amount (g).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        ``grams`` is not a finite number.
+    """
     return _Threshold("cube", (), "<", _number("grams", grams))
 
 
-def receiver_below(component: int, percent: float) -> Condition:
+def receiver_below(component: Components, percent: float) -> Condition:
     """Component ``component`` (or the sum of a tuple of them) below ``percent`` mass % in
-    the receiver's liquid."""
+    the receiver's liquid.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("receiver_percent", _components(component), "<",
                       _number("percent", percent))
 
 
-def receiver_above(component: int, percent: float) -> Condition:
-    """Component ``component`` (or a sum) above ``percent`` mass % in the receiver's liquid."""
+def receiver_above(component: Components, percent: float) -> Condition:
+    """Component ``component`` (or a sum) above ``percent`` mass % in the receiver's liquid.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("receiver_percent", _components(component), ">",
                       _number("percent", percent))
 
 
-def vapour_below(component: int, percent: float) -> Condition:
+def vapour_below(component: Components, percent: float) -> Condition:
     """Component ``component`` (or a sum) below ``percent`` mass % in the vapour leaving the
-    top tray."""
+    top tray.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("vapour_percent", _components(component), "<",
                       _number("percent", percent))
 
 
-def vapour_above(component: int, percent: float) -> Condition:
-    """Component ``component`` (or a sum) above ``percent`` mass % in the top vapour."""
+def vapour_above(component: Components, percent: float) -> Condition:
+    """Component ``component`` (or a sum) above ``percent`` mass % in the top vapour.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("vapour_percent", _components(component), ">",
                       _number("percent", percent))
 
 
-def cube_below(component: int, percent: float) -> Condition:
-    """Component ``component`` (or a sum) below ``percent`` mass % in the cube's liquid."""
+def cube_below(component: Components, percent: float) -> Condition:
+    """Component ``component`` (or a sum) below ``percent`` mass % in the cube's liquid.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("cube_percent", _components(component), "<", _number("percent", percent))
 
 
-def cube_above(component: int, percent: float) -> Condition:
-    """Component ``component`` (or a sum) above ``percent`` mass % in the cube's liquid."""
+def cube_above(component: Components, percent: float) -> Condition:
+    """Component ``component`` (or a sum) above ``percent`` mass % in the cube's liquid.
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose mass % are summed.
+    percent : float
+        Mass % (0 ... 100).
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("cube_percent", _components(component), ">", _number("percent", percent))
 
 
-def recovery_reaches(component: int, percent: float) -> Condition:
+def recovery_reaches(component: Components, percent: float) -> Condition:
     """The receiver holding ``percent`` % or more of the charge's amount of ``component``
-    (or of a sum of components)."""
+    (or of a sum of components).
+
+    Parameters
+    ----------
+    component : int, or tuple or list of int
+        A component number, 1 ... 10, or several different ones whose recoveries are summed.
+    percent : float
+        The share of the charge's amount (%); needs the charge.
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        A component outside 1 ... 10 or named twice, or ``percent`` not a finite number.
+    """
     return _Threshold("recovery", _components(component), ">=", _number("percent", percent))
 
 
 def vapour_steady(change: float) -> Condition:
     """The top vapour's composition steady: no component's mass % changes by ``change``
     percentage points or more from one interval record to the next (a total-reflux start-up
-    run until the column has settled)."""
+    run until the column has settled).
+
+    Told only at the records: a cut ends at the first interval record at which it holds.
+
+    Parameters
+    ----------
+    change : float
+        Percentage points (mass %), above 0.
+
+    Returns
+    -------
+    Condition
+
+    Raises
+    ------
+    TaskError
+        ``change`` is not a finite number above 0.
+    """
     if not _number("change", change) > 0:
         raise TaskError("change", f"{change!r}: percentage points, above 0")
     return _Steady(float(change))

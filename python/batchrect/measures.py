@@ -72,7 +72,7 @@ def _cut(report, name: str):
 
 
 def _component(i) -> int:
-    if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= i <= 10:
+    if isinstance(i, bool) or not isinstance(i, numbers.Integral) or not 1 <= int(i) <= 10:
         raise TaskError("component", f"{i!r}: a component number 1 ... 10")
     return int(i)
 

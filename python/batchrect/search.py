@@ -61,9 +61,7 @@ class _Saved:
 
 def not_met(message: str, kind: str) -> ConditionNotMet:
     """A ``ConditionNotMet`` that tells its kind: "not met" or "holds already"."""
-    e = ConditionNotMet(message)
-    e.kind = kind
-    return e
+    return ConditionNotMet(message, kind)
 
 
 if TYPE_CHECKING:

@@ -26,7 +26,10 @@ import batchrect
      (batchrect.RunError,), {"status": 143, "timeout": 2.5}),
     (batchrect.FolderError("runs/a: holds files that are not a run's"), (ValueError,), {}),
     (batchrect.ConditionNotMet("top-tray temperature reaches 99 °C: not met"),
-     (ValueError,), {}),
+     (ValueError,), {"kind": "not met"}),
+    (batchrect.ConditionNotMet("top-tray temperature reaches 60 °C: holds already",
+                               "holds already"),
+     (ValueError,), {"kind": "holds already"}),
 ])
 def test_every_error_is_one_of_the_family_and_survives_pickling(error, kinds, fields):
     back = pickle.loads(pickle.dumps(error))
