@@ -98,7 +98,7 @@ class FreeFormReader:
                         break
                     if item.text is not None:
                         self.column = item.column
-                        out[t] = self._convert(item, kinds[t])
+                        out[t] = self._convert(item.text, item.quoted, kinds[t])
                     t += 1
         except FreeFormError as e:
             if names is None or e.variable:
@@ -176,10 +176,9 @@ class FreeFormReader:
                 pos += 1
             yield _Item(line[start:pos], repeat=repeat, column=self.column)
 
-    def _convert(self, item: _Item, kind: str):
-        text = item.text
+    def _convert(self, text: str, quoted: bool, kind: str) -> int | float | bool | str:
         if kind in _INT_RANGES:
-            if item.quoted or not _INTEGER.fullmatch(text):
+            if quoted or not _INTEGER.fullmatch(text):
                 raise self._error(f"'{text}' is not a whole number")
             value = int(text)
             lo, hi = _INT_RANGES[kind]
@@ -187,18 +186,18 @@ class FreeFormReader:
                 raise self._error(f"{value} lies outside {lo} ... {hi}")
             return value
         if kind in (REAL4, REAL8):
-            m = None if item.quoted else _REAL.fullmatch(text)
+            m = None if quoted else _REAL.fullmatch(text)
             if m is None:
                 raise self._error(f"'{text}' is not a number")
             mantissa, exponent = m.group(1), m.group(2) or m.group(3)
-            value = float(mantissa + ("e" + exponent if exponent else ""))
+            real = float(mantissa + ("e" + exponent if exponent else ""))
             limit = _REAL4_MAX if kind == REAL4 else float("inf")
-            if abs(value) > limit or value in (float("inf"), float("-inf")):
+            if abs(real) > limit or real in (float("inf"), float("-inf")):
                 raise self._error(f"'{text}' is too large")
-            return value
+            return real
         if kind == LOGICAL:
             k = 1 if text.startswith(".") else 0
-            c = text[k:k + 1] if not item.quoted else ""
+            c = text[k:k + 1] if not quoted else ""
             if c in ("T", "t"):
                 return True
             if c in ("F", "f"):

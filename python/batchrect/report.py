@@ -68,7 +68,14 @@ def cut_groups(task: "Task", calculations: int) -> list[list[int]]:
     return groups
 
 
-def _charge_grams(task) -> np.ndarray | None:
+def _task_of(result: "Result", what: str) -> "Task":
+    if result.task is None:
+        raise TaskError("result", f"the {what} needs the task that was run, and the result "
+                                  "has none")
+    return result.task
+
+
+def _charge_grams(task: "Task") -> np.ndarray | None:
     for c in task.calculations:
         if c.fresh_start:
             charge = task.charge(c.conc_in)
@@ -124,7 +131,7 @@ def cut_report(result: "Result") -> "pandas.DataFrame":
     """One row per cut of the run (``cut_groups``), and a last row for the residue: what
     stays in the cube and on the trays. A ``pandas.DataFrame``."""
     import pandas as pd
-    task = result.task
+    task = _task_of(result, "cut report")
     charge = _charge_grams(task)
     rows = []
     for k, numbers in enumerate(cut_groups(task, len(result.series))):
@@ -156,7 +163,7 @@ def balance(result: "Result") -> "pandas.DataFrame":
     (cuts + residue + trays − charge) / charge. A ``pandas.DataFrame``, a last row
     ``total``."""
     import pandas as pd
-    task = result.task
+    task = _task_of(result, "balance")
     charge = _charge_grams(task)
     if charge is None:
         raise TaskError("result", "the balance needs the batch's charge, and the run has none "

@@ -107,6 +107,12 @@ def test_one_interval_and_tiny_resolutions_are_searched(program):
             end_when(default_task(), 1, receiver_amount_reaches(1.0), resolution=bad)
 
 
+@pytest.mark.parametrize("report", [batchrect.Result.cuts, batchrect.Result.balance])
+def test_a_result_without_its_task_has_no_cut_report_nor_balance(report):
+    with pytest.raises(batchrect.TaskError, match="needs the task"):
+        report(batchrect.Result(series=[], final_states=[]))
+
+
 def test_cut_report_and_balance_of_the_multi_cut_example(program, tmp_path):
     result = batchrect.run(SOURCE / "examples" / "multi-cut", workdir=tmp_path, program=program)
     report = result.cuts()
