@@ -11,6 +11,7 @@ import json
 from pathlib import Path
 import re
 import subprocess
+from typing import Any, Sequence
 
 from .errors import FreeFormError, RunError, RunTimeout, TaskError
 
@@ -27,7 +28,7 @@ _COMPONENT_FIELDS = {"COEF": "multiplier", "ICOL": "colour"}
 _INDEXED = re.compile(r"(COEF|ICOL)\((\d+)\)$")
 
 
-def field_of(record: dict) -> str:
+def field_of(record: dict[str, Any]) -> str:
     """The Python field a record of the check concerns, ``""`` when none: the task file's
     variables by their names, a concentration file's values by the calculation that reads
     it (its ``conc_in``)."""
@@ -52,7 +53,18 @@ class Problem(str):
     (the name in the file's layout), ``error`` (the numbered error, or None), ``severity``
     ("error" or "warning"), ``message``, and ``field``, the Python field concerned."""
 
-    def __new__(cls, record: dict):
+    record: dict[str, Any]
+    file: str
+    line: int | None
+    column: int | None
+    calculation: int | None
+    variable: str
+    error: int | None
+    severity: str
+    message: str
+    field: str
+
+    def __new__(cls, record: dict[str, Any]) -> "Problem":
         place = ""
         if record.get("file"):
             place = record["file"]
@@ -82,7 +94,8 @@ class Problem(str):
         return self.severity != "warning"
 
 
-def program_check(exe: str, folder: Path, task_file: str, args=(), timeout=None) -> list[Problem]:
+def program_check(exe: str, folder: Path, task_file: str, args: Sequence[str] = (),
+                  timeout: float | None = None) -> list[Problem]:
     """The program's check of ``task_file`` in ``folder``, every finding in its order.
 
     Raises ``RunError`` when the program does not give a check (it fails, or its output
@@ -92,9 +105,9 @@ def program_check(exe: str, folder: Path, task_file: str, args=(), timeout=None)
     try:
         proc = subprocess.run(command, cwd=folder, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        raise RunTimeout(f"the check of the task took more than {timeout:g} s", -9,
-                         timeout=timeout) from None
+    except subprocess.TimeoutExpired as e:
+        raise RunTimeout(f"the check of the task took more than {e.timeout:g} s", -9,
+                         timeout=e.timeout) from None
     out = proc.stdout.decode("utf-8", "surrogateescape")
     err = proc.stderr.decode("utf-8", "replace")
     try:
@@ -117,7 +130,7 @@ def raise_first(problems: list[Problem], task_file: str) -> None:
     if not errors:
         return
     p = errors[0]
-    if p.column and p.file and p.file != task_file:
+    if p.column and p.line is not None and p.file and p.file != task_file:
         # "CONC(2) of stage 1 (real): cannot read ..." without the variable, which it names
         problem = p.message.split("): ", 1)[1] if p.message.startswith(p.variable + " (") \
             else p.message

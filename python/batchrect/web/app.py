@@ -12,6 +12,7 @@ import re
 import uuid
 
 from flask import Flask, abort, jsonify, render_template, request, send_file, Response
+from flask.json.provider import DefaultJSONProvider
 
 from ..errors import Error
 from ..runner import check
@@ -58,7 +59,8 @@ def _task_folders(folder: Path | None) -> dict[str, Path]:
 def create_app(settings: Settings) -> Flask:
     app = Flask(__name__)
     app.config.update(MAX_CONTENT_LENGTH=settings.max_upload, ALLOWED_HOSTS=settings.hosts)
-    app.json.sort_keys = False
+    if isinstance(app.json, DefaultJSONProvider):
+        app.json.sort_keys = False   # the pages' tables keep their columns' order
     install_guard(app)
     jobs = Jobs(settings.runs / "jobs", settings.program, settings.at_once)
     app.extensions["batchrect"] = jobs

@@ -94,7 +94,8 @@ class Job:
     def progress(self) -> dict:
         """The job's state and the rows of the table of its latest run."""
         programs = self._programs()
-        header, rows = [], []
+        header: list[str] = []
+        rows: list[list[str]] = []
         if programs:
             header, rows = _table_tail(programs[-1][1] / TABLE_FILE_NAME)
         return {"id": self.id, "kind": self.kind, "title": self.title, "state": self.state,

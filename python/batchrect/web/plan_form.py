@@ -10,6 +10,9 @@ from __future__ import annotations
 from dataclasses import dataclass, field
 import math
 import re
+from typing import Any
+
+import numpy as np
 
 from .. import cuts as cut_conditions
 from ..concentration import Charge
@@ -96,7 +99,7 @@ class Plan:
 
 
 def _number(form: dict, key: str, errors: dict, where: str, whole: bool = False):
-    raw = form.get(key)
+    raw: Any = form.get(key)   # as the page sent it: a number, a text, or nothing
     try:
         if isinstance(raw, bool):
             raise ValueError
@@ -183,7 +186,7 @@ def parse_plan(form: dict, program=None) -> Plan:
     if errors:
         raise FormErrors(errors)
     task = Task(stages=stages, hold_up=hold_up, calculations=calculations,
-                inputs={CHARGE_FILE: Charge(amount, percentages)})
+                inputs={CHARGE_FILE: Charge(amount, np.asarray(percentages, dtype=float))})
     try:
         task.validate(check_files=True, program=program)
     except TaskError as e:

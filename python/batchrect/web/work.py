@@ -6,6 +6,7 @@ from __future__ import annotations
 from dataclasses import dataclass
 import math
 from pathlib import Path
+from typing import Any
 
 from ..cuts import end_when, plan_cuts
 from ..result import Result
@@ -86,7 +87,7 @@ MAX_VALUES = 6
 
 def vary(form: dict, variable: str, value: float) -> dict:
     """The forms with one variable set to ``value``."""
-    out = {**form, "charge": dict(form.get("charge") or {}),
+    out: dict[str, Any] = {**form, "charge": dict(form.get("charge") or {}),
            "cuts": [dict(c) for c in form.get("cuts") or []]}
     if variable == "reflux":
         out["cuts"][0]["reflux"] = value
@@ -108,13 +109,13 @@ class Comparison:
 
     variable: str
     values: list[float]
-    runs: list  # PlanRun or the message of its failure
+    runs: list[PlanRun | str]  # the message of its failure in place of a run
 
 
 def run_comparison(job: Job, variable: str, plans: list[tuple[float, Plan]]) -> Comparison:
     """Runs the plan at every value, one after the other, each in a folder of its own."""
     from ..errors import Error
-    runs = []
+    runs: list[PlanRun | str] = []
     for k, (value, plan) in enumerate(plans):
         _check_stop(job)
         label = f"{variable} = {value:g} ({k + 1} of {len(plans)}): "
