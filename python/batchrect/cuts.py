@@ -28,10 +28,10 @@ from .conditions import (Condition, cube_above, cube_amount_below, cube_below,  
                          receiver_above, receiver_amount_reaches, receiver_below,
                          recovery_reaches, top_temperature_reaches, vapour_above, vapour_below,
                          vapour_steady)
-from .errors import ConditionNotMet, TaskError
+from .errors import ConditionNotMet, RunError, TaskError
 from .result import Result
 from .runner import run
-from .policies import Step
+from .policies import Policy, Step
 from .search import Chain, Found, not_met, search_end
 from .study import SearchProgress, redraws_a_line
 from .task import Calculation, Task, TASK_FILE_NAME, reflux_for
@@ -155,7 +155,7 @@ class Cut:
     vapour_flow: float | None = None
     name: str = ""
     reflux_ratio: float | None = None
-    policy: object = None
+    policy: Policy | None = None
 
 
 @dataclass
@@ -238,6 +238,9 @@ def _cube_at_start(chain: Chain, task: Task, calc: Calculation) -> float:
     """What the cube holds when ``calc`` starts (g)."""
     if calc.fresh_start:
         charge = task.charge(calc.conc_in)
+        if charge is None:
+            raise TaskError(f"calculations[{len(task.calculations)}].conc_in",
+                            f"no charge '{calc.conc_in}' for a fresh start")
         return charge.amount - (task.model_stages - 2) * task.hold_up
     return chain.state(calc.conc_in).cube
 
@@ -332,7 +335,7 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
                                           vapour)
                 calc.intervals = max(1, int(round(calc.final_time / step_length)))
                 found = None
-                if integrator == "stiff" and cut.policy is None:
+                if integrator == "stiff" and cut.policy is None and cut.condition is not None:
                     whole = task.copy()
                     whole.calculations.append(calc)
                     end = _stiff_end(whole, n, cut.condition, program, runs, args,
@@ -394,6 +397,10 @@ def _length(calc: Calculation) -> float:
 
 def _planned(cut: Cut, i: int, task: Task, result: Result, numbers: list[int]) -> PlannedCut:
     state = result.final_states[numbers[-1] - 1]
+    if state is None:
+        raise RunError(f"calculation {numbers[-1]} of the plan saved no final state",
+                       result.status, result.console, result.stderr, folder=result.folder,
+                       result=result)
     return PlannedCut(name=cut.name or f"cut {i + 1}",
                       final_time=sum(task.calculations[n - 1].final_time for n in numbers),
                       end_time=state.time, receiver=state.receiver,
@@ -417,7 +424,7 @@ def _write_plan(template: Task, task: Task, folder: Path) -> Path:
     folder.mkdir(parents=True, exist_ok=True)
     charge = template.calculations[0].conc_in
     if charge in template.inputs:
-        template.inputs[charge].write(folder / charge)
+        (folder / charge).write_text(template.inputs[charge].text())
     elif template.folder is not None and (Path(template.folder) / charge).exists():
         source = Path(template.folder) / charge
         if source.resolve() != (folder / charge).resolve():

@@ -15,6 +15,7 @@ from __future__ import annotations
 
 from dataclasses import dataclass
 import math
+from typing import Protocol
 
 from .conditions import Condition, vapour_below, vapour_steady
 from .errors import TaskError
@@ -37,6 +38,12 @@ def _ratio(where: str, r) -> float:
     if isinstance(r, bool) or not isinstance(r, (int, float)) or not r >= 0:
         raise TaskError(where, f"{r!r}: a reflux ratio, 0 or more (math.inf for total reflux)")
     return float(r)
+
+
+class Policy(Protocol):
+    """What drives a cut's reflux: its stretches, in order (a ``Schedule``, say)."""
+
+    def steps(self) -> list[Step]: ...
 
 
 @dataclass(frozen=True)

@@ -93,12 +93,20 @@ class Chain:
         self._cache: dict[str, Found] = {}
         self._tmp: tempfile.TemporaryDirectory | None = None
 
+    @property
+    def _folder(self) -> Path:
+        """The temporary folder of the trials (while the chain is used as a context manager)."""
+        if self._tmp is None:
+            raise RuntimeError("a Chain runs its trials only inside its with block")
+        return Path(self._tmp.name)
+
     def __enter__(self) -> "Chain":
         self._tmp = tempfile.TemporaryDirectory(prefix="batchrect-search-")
         return self
 
-    def __exit__(self, *exc) -> None:
-        self._tmp.cleanup()
+    def __exit__(self, *exc: object) -> None:
+        if self._tmp is not None:
+            self._tmp.cleanup()
 
     # -- the settled calculations ------------------------------------------------------------
 
@@ -113,7 +121,11 @@ class Chain:
         self._latest[calc.conc_out] = self._kept(n)
 
     def append(self, calc: Calculation, found: Found) -> None:
-        """Settles ``calc`` as the next calculation, with the state the trial ``found`` saved."""
+        """Settles ``calc`` as the next calculation, with the state the trial ``found`` saved.
+
+        A trial the program stopped within saved no state: its error is raised."""
+        if found.saved is None:
+            raise found.error or RunError("the trial saved no state", 0)
         self._settle(calc, found.saved)
 
     def extend(self, calcs: list[Calculation]) -> None:
@@ -134,7 +146,7 @@ class Chain:
     def state(self, name: str) -> State:
         """The state the batch so far saved as ``name`` (the latest calculation's that did)."""
         text = self.saved[self._latest[name]]
-        path = Path(self._tmp.name) / "state.txt"
+        path = self._folder / "state.txt"
         path.write_text(text)
         return read_state(path, self.task.model_stages)
 
@@ -158,7 +170,7 @@ class Chain:
 
     def _run(self, piece: Task) -> tuple[Result, Path]:
         self.runs_made += 1
-        folder = Path(self._tmp.name) / f"trial{self.runs_made}"
+        folder = self._folder / f"trial{self.runs_made}"
         result = run(self._with_inputs(piece), workdir=folder, program=self.program,
                      integrator=self.integrator, args=self.args, timeout=self.timeout)
         if self.runs is not None:
@@ -182,7 +194,9 @@ class Chain:
             except RunError as e:
                 # Records of the calculation made before the program stopped still tell
                 # where a condition came true.
-                partial = [x for x in (e.result.series if e.result else []) if x.calculation == n]
+                if e.result is None:
+                    raise
+                partial = [x for x in e.result.series if x.calculation == n]
                 if not partial or len(partial[0]) < 2:
                     raise
                 self._cache[key] = Found(float(final_time), int(intervals), partial[0],

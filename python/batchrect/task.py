@@ -9,7 +9,7 @@ import numbers
 from pathlib import Path
 import re
 import struct
-from typing import Any
+from typing import Any, Protocol
 
 import numpy as np
 
@@ -125,12 +125,20 @@ def reflux_for(vapour_flow: float, reflux_ratio: float) -> float:
     return vapour_flow * reflux_ratio / (reflux_ratio + 1.0)
 
 
+class InputFile(Protocol):
+    """An input file given in Python instead of on disk: anything that gives its text (a
+    ``Charge``, say)."""
+
+    def text(self) -> str: ...
+
+
 @dataclass
 class Task:
     """A task file: the column, the run mode and the calculations in order.
 
     ``folder`` is where the task's input files are (its charge, say); ``inputs`` holds
-    input concentration files given in Python instead, by name.
+    input concentration files given in Python instead, by name: charges, or any
+    ``InputFile``.
     """
 
     stages: int                        #: stages of the column proper, the cube counted (trays + 1)
@@ -139,7 +147,7 @@ class Task:
     mode: int = 0                      #: run-mode code (docs/task-file.md)
     new_chart: bool = True             #: a chart after every calculation (False: one for the run)
     folder: Path | None = None
-    inputs: dict[str, Charge] = field(default_factory=dict)
+    inputs: dict[str, Charge | InputFile] = field(default_factory=dict)
 
     @property
     def trays(self) -> int:
@@ -266,9 +274,11 @@ class Task:
                 saved[c.conc_out] = _single(cube - c.distillate_rate * c.final_time)
 
     def charge(self, name: str) -> Charge | None:
-        """The charge file ``name`` from ``inputs`` or the task's folder (None when absent)."""
+        """The charge file ``name`` from ``inputs`` or the task's folder (None when absent,
+        or when ``inputs`` gives it as another kind of file)."""
         if name in self.inputs:
-            return self.inputs[name]
+            given = self.inputs[name]
+            return given if isinstance(given, Charge) else None
         if self.folder is not None and (Path(self.folder) / name).is_file():
             return read_charge(Path(self.folder) / name)
         return None
