@@ -211,3 +211,12 @@ def test_a_small_sweep_equals_its_single_plans(program):
     # A point that cannot be planned is a row that says why.
     failed = sweep(small_plan, reflux_ratio=[9], grams=[1e6], program=program, progress=False)
     assert "not met" in failed["failure"][0] and np.isnan(failed["batch_time_min"][0])
+
+
+def test_a_trial_the_program_stopped_within_is_not_settled_as_a_saved_state():
+    from batchrect.search import Chain, Found
+    stopped = batchrect.RunError("PROGRAM ABORTED: the cube is empty", 1)
+    chain = Chain(task=None)
+    with pytest.raises(batchrect.RunError, match="cube is empty"):
+        chain.append(None, Found(10.0, 1, None, None, None, stopped))
+    assert chain.calcs == [] and chain.saved == {}
