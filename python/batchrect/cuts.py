@@ -76,6 +76,44 @@ def end_when(task: Task, calculation: int, condition: Condition, resolution: flo
     search as ``run`` takes them; a run that takes longer raises its ``RunTimeout``.
     ``progress`` shows the search on standard error, one line redrawn at every run
     (default: where a line can be redrawn, a terminal or a notebook).
+
+    Parameters
+    ----------
+    task : Task
+        The task; it is not changed.
+    calculation : int
+        The calculation that ends on the condition, numbered from 1.
+    condition : Condition
+        What ends it.
+    resolution : float
+        The width (min) the bracket of the end is narrowed to; above 0.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    runs : list of Result, optional
+        Receives every run of the search.
+    integrator : {"merson", "stiff"}
+        The program's integrator for the search's runs.
+    args : sequence of str
+        The program's options for every run.
+    timeout : float, optional
+        Seconds each run may take.
+    progress : bool, optional
+        Show the search on standard error (default: on a terminal or in a notebook).
+
+    Returns
+    -------
+    Task
+        A copy of ``task`` with the calculation's final time (min) and intervals set.
+
+    Raises
+    ------
+    ConditionNotMet
+        The condition does not become true within the calculation's final time, or holds
+        already at its first record.
+    TaskError
+        ``calculation`` is not one of the task's, or ``resolution`` is not above 0.
+    RunError
+        A run of the search failed (``RunTimeout`` when it took longer than ``timeout``).
     """
     resolution = _resolution(resolution)
     index = calculation - 1
@@ -147,6 +185,21 @@ class Cut:
     the cut, each change a continuation into the same receiver. Flows left as None are those
     of the cut before (of the template, for the first). A policy may end the cut itself, so
     ``condition`` may then be None.
+
+    Parameters
+    ----------
+    condition : Condition or None
+        What ends the cut.
+    max_time : float
+        The longest the cut may take (min): its search range.
+    reflux_flow, vapour_flow : float, optional
+        The flows (g/min); by default the cut before's.
+    name : str
+        The cut's name in the task and the reports (default ``cut <i>``).
+    reflux_ratio : float, optional
+        R = L/D, in place of ``reflux_flow``; ``math.inf`` for total reflux.
+    policy : Policy, optional
+        Changes the ratio within the cut (``Schedule``, ``ConstantPurity``, ``startup``).
     """
 
     condition: Condition | None
@@ -284,6 +337,50 @@ def plan_cuts(template: Task, cuts: list[Cut], path: str | Path | None = None,
     cut without a policy in the run itself (see ``end_when``), and the plan runs with the
     stiff integrator. ``args``, ``timeout`` and ``progress`` as for ``end_when``; the line
     names the cut being searched.
+
+    Parameters
+    ----------
+    template : Task
+        The column, the charge, the mode and (its first calculation) the flows, charge file,
+        report, chart colours and interval length.
+    cuts : list of Cut
+        The cuts, in order; at least one.
+    path : str or pathlib.Path, optional
+        A folder the plan's task file and charge are written to.
+    resolution : float
+        The width (min) each cut's end is narrowed to; above 0.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    interval : float, optional
+        The interval length (min); by default the template's.
+    overwrite : bool
+        Replace a task file already in ``path``.
+    runs : list of Result, optional
+        Receives every run of the search.
+    integrator : {"merson", "stiff"}
+        The program's integrator for the search and the plan.
+    args : sequence of str
+        The program's options for every run.
+    timeout : float, optional
+        Seconds each run may take.
+    progress : bool, optional
+        Show the search on standard error (default: on a terminal or in a notebook).
+
+    Returns
+    -------
+    Plan
+        The task that reproduces the cuts, the cuts as found and the run of the task.
+
+    Raises
+    ------
+    ConditionNotMet
+        A cut's condition does not become true within its ``max_time``.
+    TaskError
+        No cuts, a cut that cannot be run (a ``max_time`` not above 0, a reflux given
+        both as flow and ratio, no condition and no policy), no charge for the template's
+        first calculation, or a task file in ``path`` without ``overwrite``.
+    RunError
+        A run of the search failed (``RunTimeout`` when it took longer than ``timeout``).
     """
     resolution = _resolution(resolution)
     if not cuts:
