@@ -12,10 +12,14 @@ from __future__ import annotations
 from concurrent.futures import Executor, ThreadPoolExecutor, as_completed
 import itertools
 import os
+from typing import TYPE_CHECKING
 
 from .cuts import plan_cuts
 from .errors import Error, TaskError
 from .runner import integrator_args
+
+if TYPE_CHECKING:
+    import pandas
 
 __all__ = ["sweep", "plan_point"]
 
@@ -85,8 +89,10 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
         progress = len(points) > 3
     bar = Progress(len(points)) if progress else None
     own = executor is None
-    pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
-    reports = [None] * len(points)
+    pool = executor if executor is not None else \
+        ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1)
+    # a point's cut report, or the error in its place
+    reports: list[pandas.DataFrame | Exception | None] = [None] * len(points)
     try:
         futures = {pool.submit(plan_point, plan, p, program, resolution, integrator,
                                args, timeout): k
