@@ -11,13 +11,14 @@ same are planned once (a cache keyed by the plan's text).
 
 from __future__ import annotations
 
-from concurrent.futures import Executor, ThreadPoolExecutor
+from concurrent.futures import Executor, Future, ThreadPoolExecutor
 from dataclasses import dataclass, field
 import math
 import os
 from pathlib import Path
 import sys
 import time
+from typing import TYPE_CHECKING, Any
 
 import numpy as np
 
@@ -26,6 +27,10 @@ from .errors import Error, TaskError
 from .measures import Constraint, Measure
 from .runner import integrator_args
 from .sweep import plan_point
+from .task import Task
+
+if TYPE_CHECKING:
+    import pandas
 
 __all__ = ["Objective", "maximise", "minimise", "optimise", "Optimum"]
 
@@ -76,7 +81,7 @@ class Optimum:
     objective: Objective
     constraints: tuple = ()
     runs: int = 0                        #: the program's runs of the whole search
-    template: object = field(default=None, repr=False)
+    template: Task | None = field(default=None, repr=False)
 
     @property
     def result(self):
@@ -86,12 +91,16 @@ class Optimum:
         """The best plan's cut report."""
         return self.plan.report() if self.plan else None
 
-    def write(self, folder, overwrite: bool = False) -> Path:
+    def write(self, folder: str | Path, overwrite: bool = False) -> Path:
         """Writes the best plan's task file and charge into ``folder`` (an existing task
         file only with ``overwrite``); the program alone run there reproduces it."""
         if self.plan is None:
             raise TaskError("optimum", "no plan could be made at any point searched")
+        if self.template is None:
+            raise TaskError("optimum", "the optimum holds no template to write its plan from")
         target = _target_folder(self.template, folder, overwrite)
+        if target is None:
+            raise TaskError("folder", "give the folder to write the plan into")
         return _write_plan(self.template, self.plan.task, target)
 
     def plot_history(self, ax=None):
@@ -184,7 +193,7 @@ class _Search:
     def batch(self, units) -> list[float]:
         points = [self.values(u) for u in units]
         keys = [self._key(p) for p in points]
-        todo = {}
+        todo: dict[str, Future[Any]] = {}
         for k, p in zip(keys, points):
             if k not in self.cache and k not in todo and not k.startswith("error: "):
                 if self.max_runs is not None and len(self.cache) + len(todo) >= self.max_runs:
@@ -198,6 +207,7 @@ class _Search:
                 self.cache[k] = (e, 0.0)
         scores = []
         for k, p in zip(keys, points):
+            report: pandas.DataFrame | Exception
             if k.startswith("error: "):
                 report, seconds, cached = TaskError("plan", k[7:]), 0.0, False
             elif k in self.cache:
@@ -274,7 +284,8 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
     planning = dict(integrator=integrator, args=list(args), timeout=timeout)
     dims = len(bounds)
     own = executor is None
-    pool = ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1) if own else executor
+    pool = executor if executor is not None else \
+        ThreadPoolExecutor(max_workers=jobs or os.cpu_count() or 1)
     if method == "global":
         planned = max_runs or popsize * dims * 10
     else:
