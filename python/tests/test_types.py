@@ -1,5 +1,5 @@
-"""The package's type hints, checked by mypy (Debian: python3-mypy) over the modules its
-configuration names (pyproject.toml), and the API reference generated from them."""
+"""The package's type hints, checked by mypy (Debian: python3-mypy) over the whole package
+(its configuration in pyproject.toml), and the API reference generated from them."""
 
 import subprocess
 import sys
