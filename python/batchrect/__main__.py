@@ -97,12 +97,13 @@ def _optimise(args) -> int:
     from .optimise import optimise
     from .plan_file import read_plan_file
 
-    spec = read_plan_file(args.file)
-    search = dict(spec["search"])
+    described = read_plan_file(args.file)
+    search = dict(described["search"])
     if args.jobs:
         search["jobs"] = args.jobs
-    found = optimise(spec["plan"], spec["variables"], spec["objective"], spec["constraints"],
-                     progress=not args.quiet, program=args.program, **search)
+    found = optimise(described["plan"], described["variables"], described["objective"],
+                     described["constraints"], progress=not args.quiet, program=args.program,
+                     **search)
     print(found.message)
     for name, value in found.values.items():
         print(f"{name} = {value:.6g}")
@@ -111,7 +112,7 @@ def _optimise(args) -> int:
     for c in found.plan.cuts:
         print(f"{c.name:<10} ends at {c.end_time:9.2f} min, receiver {c.receiver:10.2f} g, "
               + " ".join(f"{x:6.2f}" for x in c.receiver_percent[:4]) + " % (components 1-4)")
-    output = Path(args.output) if args.output else spec["output"]
+    output = Path(args.output) if args.output else described["output"]
     path = found.write(output, overwrite=args.overwrite)
     print(f"{path}: the best plan; the program alone run there reproduces it")
     return 0 if found.feasible else 1

@@ -4,9 +4,9 @@ import importlib.util
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("layers", SOURCE / "tools" / "layers.py")
-layers = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(layers)
+module_spec = importlib.util.spec_from_file_location("layers", SOURCE / "tools" / "layers.py")
+layers = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(layers)
 
 
 def test_no_include_runs_from_a_lower_folder_up():

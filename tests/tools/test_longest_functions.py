@@ -4,9 +4,9 @@ import importlib.util
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("longest_functions", SOURCE / "tools" / "longest_functions.py")
-longest_functions = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(longest_functions)
+module_spec = importlib.util.spec_from_file_location("longest_functions", SOURCE / "tools" / "longest_functions.py")
+longest_functions = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(longest_functions)
 
 CODE = """\
 #include "x.h"
