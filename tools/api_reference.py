@@ -15,7 +15,9 @@ import sys
 
 MODULES = ["batchrect", "batchrect.result", "batchrect.profile", "batchrect.plotting",
            "batchrect.runner", "batchrect.study", "batchrect.task", "batchrect.concentration",
-           "batchrect.errors", "batchrect.cuts", "batchrect.conditions", "batchrect.report"]
+           "batchrect.errors", "batchrect.cuts", "batchrect.conditions", "batchrect.report",
+           "batchrect.sweep", "batchrect.measures", "batchrect.optimise", "batchrect.plan_file",
+           "batchrect.web"]
 
 
 def signature(obj) -> str:

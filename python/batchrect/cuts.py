@@ -213,9 +213,25 @@ class Cut:
 
 @dataclass
 class PlannedCut:
-    """A cut as the plan found it: its calculations' own final times added up, the process
-    time at its end, and the receiver's amount (g) and composition (mass %) and the top-tray
-    temperature (°C) at its end, its number of calculations."""
+    """A cut as the plan found it, read from the saved state at its end.
+
+    Attributes
+    ----------
+    name : str
+        The cut's name (``Cut.name``, else ``cut <i>``).
+    final_time : float
+        Its calculations' own final times added up (min).
+    end_time : float
+        The process time at its end (min).
+    receiver : float
+        What its receiver holds at its end (g).
+    receiver_percent : numpy.ndarray
+        The receiver's composition at its end (mass %, component i at index i - 1).
+    top_temperature : float
+        The top tray's temperature at its end (°C).
+    calculations : int
+        Its calculations: one per stretch of its reflux policy.
+    """
 
     name: str
     final_time: float
@@ -231,8 +247,29 @@ class PlannedCut:
 
 @dataclass
 class Plan:
-    """A plan of cuts: the task the program alone reproduces, its cuts and the run of it;
-    ``runs`` the program's runs the search made."""
+    """A plan of cuts, as ``plan_cuts`` returns it.
+
+    Attributes
+    ----------
+    task : Task
+        The task the program alone reproduces the cuts with.
+    cuts : list of PlannedCut
+        The cuts as found, in order.
+    result : Result
+        The run of ``task``.
+    path : pathlib.Path or None
+        The task file written, when ``plan_cuts`` was given a folder.
+    runs : int
+        The program's runs the search made (the run of ``task`` not counted).
+    pieces : dict
+        The saved states of the search, text by file name.
+
+    Examples
+    --------
+    >>> plan = plan_cuts(template, [Cut(top_temperature_reaches(78.5), 300.0, name="heads"),
+    ...                             Cut(receiver_below(3, 70.0), 900.0, name="heart")])
+    >>> plan.cuts[1].receiver, plan.report()
+    """
 
     task: Task
     cuts: list[PlannedCut]
@@ -242,7 +279,13 @@ class Plan:
     pieces: dict = field(default_factory=dict, repr=False)  #: saved state text by file name
 
     def report(self) -> "pandas.DataFrame":
-        """The cut report of the plan's run (``Result.cuts``)."""
+        """The cut report of the plan's run.
+
+        Returns
+        -------
+        pandas.DataFrame
+            ``Result.cuts()`` of ``result``: one row per cut and a last for the residue.
+        """
         return self.result.cuts()
 
     def __repr__(self) -> str:

@@ -24,12 +24,35 @@ __all__ = ["Measure", "Constraint", "cut_amount", "purity", "recovery", "batch_t
 
 @dataclass(frozen=True)
 class Measure:
-    """A number read from a cut report, with a name for tables."""
+    """A number read from a cut report, with a name for tables.
+
+    Compared with a number (``>=``, ``<=``) it gives a ``Constraint``.
+
+    Parameters
+    ----------
+    name : str
+        What it is, with its unit, as tables and messages name it (``heart amount (g)``).
+    of : callable
+        ``of(report)``: the number, from a cut report (``Result.cuts()``).
+
+    Examples
+    --------
+    >>> from batchrect.measures import purity
+    >>> print(purity("heart", 3) >= 75)
+    heart component 3 (%) >= 75
+    """
 
     name: str
     of: Callable
 
     def __call__(self, report) -> float:
+        """The measure's value for a cut report (``Result.cuts()``, ``Plan.report()``).
+
+        Raises
+        ------
+        TaskError
+            The report has no cut of the name the measure reads.
+        """
         return float(self.of(report))
 
     def __ge__(self, bound) -> "Constraint":
@@ -41,14 +64,26 @@ class Measure:
 
 @dataclass(frozen=True)
 class Constraint:
-    """A measure held at or above (``>=``) or at or below (``<=``) a bound."""
+    """A measure held at or above (``>=``) or at or below (``<=``) a bound; made by
+    comparing a ``Measure`` with a number.
+
+    Parameters
+    ----------
+    measure : Measure
+        What is held.
+    relation : {">=", "<="}
+        Which side of the bound it is held on.
+    bound : float
+        The bound, in the measure's unit.
+    """
 
     measure: Measure
     relation: str
     bound: float
 
     def violation(self, value: float) -> float:
-        """How far the value is on the wrong side of the bound (0 when it is met)."""
+        """How far ``value`` is on the wrong side of the bound, in the measure's unit: 0
+        when the constraint is met, infinite for a value that is NaN."""
         if math.isnan(value):
             return math.inf
         gap = self.bound - value if self.relation == ">=" else value - self.bound
@@ -59,7 +94,26 @@ class Constraint:
 
 
 def measure(name: str, of: Callable) -> Measure:
-    """A measure of your own: ``of(report)`` gives the number, ``name`` labels it."""
+    """A measure of your own.
+
+    Parameters
+    ----------
+    name : str
+        Its label in tables and messages, with the unit.
+    of : callable
+        ``of(report)`` gives the number from a cut report (a ``pandas.DataFrame``, one row
+        per cut and the ``residue``).
+
+    Returns
+    -------
+    Measure
+
+    Examples
+    --------
+    >>> from batchrect.measures import measure
+    >>> heads = measure("heads amount (g)",
+    ...                 lambda r: r.loc[r["cut"] == "heads", "amount_g"].iloc[0])
+    """
     return Measure(name, of)
 
 
@@ -78,18 +132,68 @@ def _component(i) -> int:
 
 
 def cut_amount(cut: str) -> Measure:
-    """The cut's amount (g)."""
+    """The cut's amount (g).
+
+    Parameters
+    ----------
+    cut : str
+        The cut's name (``Cut.name``).
+
+    Returns
+    -------
+    Measure
+    """
     return Measure(f"{cut} amount (g)", lambda r: _cut(r, cut)["amount_g"])
 
 
 def purity(cut: str, component: int) -> Measure:
-    """The cut's mass % of ``component``."""
+    """The cut's mass % of a component.
+
+    Parameters
+    ----------
+    cut : str
+        The cut's name (``Cut.name``).
+    component : int
+        The component, numbered 1 ... 10.
+
+    Returns
+    -------
+    Measure
+
+    Raises
+    ------
+    TaskError
+        ``component`` is not a component number.
+
+    Examples
+    --------
+    >>> from batchrect.measures import purity
+    >>> purity("heart", 3).name
+    'heart component 3 (%)'
+    """
     i = _component(component)
     return Measure(f"{cut} component {i} (%)", lambda r: _cut(r, cut)[f"percent_{i}"])
 
 
 def recovery(cut: str, component: int) -> Measure:
-    """The share (%) of the charge's ``component`` that the cut collected."""
+    """The share of the charge's amount of a component that the cut collected (%).
+
+    Parameters
+    ----------
+    cut : str
+        The cut's name (``Cut.name``).
+    component : int
+        The component, numbered 1 ... 10.
+
+    Returns
+    -------
+    Measure
+
+    Raises
+    ------
+    TaskError
+        ``component`` is not a component number.
+    """
     i = _component(component)
     return Measure(f"{cut} recovery of {i} (%)", lambda r: _cut(r, cut)[f"recovery_{i}"])
 
@@ -100,19 +204,57 @@ def _batch_minutes(report) -> float:
 
 
 def batch_time() -> Measure:
-    """The batch's time (min), from the first cut's start to the last cut's end."""
+    """The batch's time (min), from the first cut's start to the last cut's end.
+
+    Returns
+    -------
+    Measure
+    """
     return Measure("batch time (min)", _batch_minutes)
 
 
 def production_rate(cut: str, setup_time: float = 0.0) -> Measure:
-    """The cut's amount per hour of batch and set-up time (g/h)."""
+    """The cut's amount per hour of batch and set-up time (g/h):
+    60 · amount / (batch time + ``setup_time``).
+
+    Parameters
+    ----------
+    cut : str
+        The cut's name (``Cut.name``).
+    setup_time : float
+        Minutes between batches (charging, heating up, emptying) added to the batch time.
+
+    Returns
+    -------
+    Measure
+    """
     return Measure(f"{cut} production rate (g/h)",
                    lambda r: 60.0 * _cut(r, cut)["amount_g"] / (_batch_minutes(r) + setup_time))
 
 
 def profit_rate(prices: dict, charge_cost: float = 0.0, setup_time: float = 0.0) -> Measure:
-    """Kerkhof and Vissers' profit per hour: (Σ price · amount − charge_cost) / (batch time +
-    set-up time), the prices per kg of the named cuts, the times in min; per hour."""
+    """Kerkhof and Vissers' profit per hour:
+    60 · (Σ price · amount / 1000 − ``charge_cost``) / (batch time + ``setup_time``).
+
+    Parameters
+    ----------
+    prices : dict
+        {cut name: price per kg of that cut}; cuts not named are worth nothing.
+    charge_cost : float
+        What one batch's charge costs, in the prices' money.
+    setup_time : float
+        Minutes between batches added to the batch time.
+
+    Returns
+    -------
+    Measure
+        Money per hour.
+
+    Examples
+    --------
+    >>> from batchrect.measures import profit_rate
+    >>> rate = profit_rate({"heart": 12.0, "tails": 1.5}, charge_cost=20.0, setup_time=30.0)
+    """
     def of(report):
         income = sum(p * _cut(report, name)["amount_g"] / 1000.0 for name, p in prices.items())
         return 60.0 * (income - charge_cost) / (_batch_minutes(report) + setup_time)

@@ -43,20 +43,57 @@ _FAILED = 1.0e12
 
 @dataclass(frozen=True)
 class Objective:
-    """A measure to maximise or to minimise."""
+    """A measure to maximise or to minimise; made by ``maximise`` or ``minimise``.
+
+    Parameters
+    ----------
+    measure : Measure
+        What the batch is worth (``batchrect.measures``).
+    sense : {"max", "min"}
+        Which way it should go.
+    """
 
     measure: Measure
     sense: str  # "max" or "min"
 
     def score(self, value: float) -> float:
+        """The score the search minimises for a feasible plan worth ``value``."""
         return -value if self.sense == "max" else value
 
 
 def maximise(measure: Measure) -> Objective:
+    """The objective of making ``measure`` as large as the constraints allow.
+
+    Parameters
+    ----------
+    measure : Measure
+        A measure of the cut report (``batchrect.measures``).
+
+    Returns
+    -------
+    Objective
+
+    Examples
+    --------
+    >>> from batchrect.measures import production_rate
+    >>> from batchrect.optimise import maximise
+    >>> goal = maximise(production_rate("heart"))
+    """
     return Objective(measure, "max")
 
 
 def minimise(measure: Measure) -> Objective:
+    """The objective of making ``measure`` as small as the constraints allow.
+
+    Parameters
+    ----------
+    measure : Measure
+        A measure of the cut report (``batchrect.measures``).
+
+    Returns
+    -------
+    Objective
+    """
     return Objective(measure, "min")
 
 
@@ -70,7 +107,34 @@ def _timed_point(plan, values, program, resolution, integrator="merson", args=()
 class Optimum:
     """What the search found: the best variables' values and the objective there, whether that
     plan meets every constraint (else it is the least-violating one), the plan itself (its
-    task, run and cut report), and the history of every evaluation."""
+    task, run and cut report), and the history of every evaluation.
+
+    Attributes
+    ----------
+    values : dict
+        {variable name: value} of the best plan found.
+    value : float
+        The objective's measure there (NaN when nothing was planned).
+    feasible : bool
+        Whether that plan meets every constraint.
+    message : str
+        What the search found, in words: the best value, that no plan met every constraint,
+        or that none could be made.
+    plan : Plan or None
+        The best plan, made again with the program (None when no plan could be made).
+    history : pandas.DataFrame
+        One row per evaluation, in order: the variables, ``objective``, ``feasible``,
+        ``score``, ``wall_time_s``, ``cached``, ``failure``, ``runs`` and one column per
+        constraint holding its measure's value.
+    objective : Objective
+        What was maximised or minimised.
+    constraints : tuple of Constraint
+        What every feasible plan meets.
+    runs : int
+        The program's runs of the whole search.
+    template : Task or None
+        The best plan's template, from which ``write`` writes its task file.
+    """
 
     values: dict
     value: float
@@ -85,15 +149,36 @@ class Optimum:
 
     @property
     def result(self):
+        """The run of the best plan (a ``Result``; None when no plan could be made)."""
         return self.plan.result if self.plan else None
 
     def report(self):
-        """The best plan's cut report."""
+        """The best plan's cut report (``Result.cuts()``; None when no plan could be
+        made)."""
         return self.plan.report() if self.plan else None
 
     def write(self, folder: str | Path, overwrite: bool = False) -> Path:
-        """Writes the best plan's task file and charge into ``folder`` (an existing task
-        file only with ``overwrite``); the program alone run there reproduces it."""
+        """Writes the best plan's task file and charge into ``folder``; the program alone,
+        run there, reproduces the plan.
+
+        Parameters
+        ----------
+        folder : str or pathlib.Path
+            Where to write; made when missing.
+        overwrite : bool
+            Replace a task file already there.
+
+        Returns
+        -------
+        pathlib.Path
+            The task file written.
+
+        Raises
+        ------
+        TaskError
+            No plan could be made, the optimum holds no template, or ``folder`` holds a
+            task file and ``overwrite`` is not given.
+        """
         if self.plan is None:
             raise TaskError("optimum", "no plan could be made at any point searched")
         if self.template is None:
@@ -105,7 +190,17 @@ class Optimum:
 
     def plot_history(self, ax=None):
         """Each evaluation's objective in order, infeasible ones marked, the best feasible
-        value so far as a line; returns the figure."""
+        value so far as a line.
+
+        Parameters
+        ----------
+        ax : matplotlib.axes.Axes, optional
+            Draws into it; by default into a new figure.
+
+        Returns
+        -------
+        matplotlib.figure.Figure
+        """
         import matplotlib.pyplot as plt
         if ax is None:
             fig, ax = plt.subplots(figsize=(7, 4), layout="constrained")
@@ -252,22 +347,77 @@ def optimise(plan, variables: dict, objective: Objective, constraints=(),
              popsize: int = 8, polish: bool = True, integrator: str = "merson",
              args=(), timeout: float | None = None) -> Optimum:
     """Searches the variables' box for the plan ``plan(**values)`` that is best by
-    ``objective`` (``maximise(...)`` or ``minimise(...)`` of a measure) among those that meet
-    every constraint.
+    ``objective`` among those that meet every constraint.
 
-    ``variables``: {name: (low, high)}. ``method="global"``: differential evolution, a
-    population of ``popsize`` per variable planned side by side on ``executor`` (or
-    ``jobs`` threads; default every core) each generation; ``"local"``: Nelder–Mead from
-    ``start`` (default the middle of the box), one plan at a time. ``max_runs`` caps the
-    plans made (each plan is several runs of the program); ``seed`` makes the global search
-    repeatable; with ``polish`` a global search ends with Nelder–Mead from its best point on
-    the plans it has left of ``max_runs`` (a quarter of them are kept for it). Returns an
-    ``Optimum``; when no plan meets the constraints it is the one that breaks them least, and
-    says so.
+    Every evaluation is a plan made with the program (``plan_cuts``). A plan that breaks a
+    constraint, or that cannot be made (a condition never met, the cube drained, a run
+    longer than ``timeout``), is infeasible and scored by a penalty, never raised; when no
+    plan meets the constraints the optimum is the one that breaks them least, and says so.
+    Points whose plan is the same are planned once.
 
-    ``integrator`` ("merson" or "stiff"), ``args`` (the program's options) and ``timeout``
-    (seconds a run may take) go to every plan's ``plan_cuts``, the best one's included; a
-    plan whose run takes longer cannot be made, and scores so.
+    Parameters
+    ----------
+    plan : callable
+        ``plan(**values) -> (template, cuts)`` for ``plan_cuts``; a module-level function
+        when ``executor`` sends it to other processes.
+    variables : dict
+        {name: (low, high)}: the decision variables and their bounds.
+    objective : Objective
+        ``maximise(measure)`` or ``minimise(measure)``.
+    constraints : sequence of Constraint
+        Measures compared with bounds (``purity("heart", 3) >= 75``).
+    executor : concurrent.futures.Executor, optional
+        Makes the plans (not shut down); by default ``jobs`` threads.
+    jobs : int, optional
+        Plans at a time without ``executor``; default every core.
+    method : {"global", "local"}
+        Differential evolution over the box, a population of ``popsize`` per variable
+        planned side by side each generation; or Nelder–Mead from ``start``, one plan at a
+        time.
+    max_runs : int, optional
+        The most plans to make (each plan is several runs of the program); by default
+        about ``popsize`` · 10 per variable (global) or 40 per variable (local).
+    seed : int, optional
+        Makes the global search repeat itself.
+    progress : bool
+        A line on standard error: plans made and the best feasible value so far.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    resolution : float
+        The width (min) each cut's end is narrowed to.
+    start : dict, optional
+        {name: value} the local search starts from; default the middle of the box.
+    popsize : int
+        The global search's population per variable.
+    polish : bool
+        End a global search with Nelder–Mead from its best point, on a quarter of
+        ``max_runs`` kept for it.
+    integrator : {"merson", "stiff"}
+        The program's integrator for every plan, the best one's included.
+    args : sequence of str
+        The program's options for every run.
+    timeout : float, optional
+        Seconds a run may take; a plan with a longer run cannot be made.
+
+    Returns
+    -------
+    Optimum
+        The best values, the objective there, whether it is feasible, its plan and the
+        history of every evaluation.
+
+    Raises
+    ------
+    TaskError
+        An unknown ``method`` or ``integrator``, an objective that is not an
+        ``Objective``, a constraint that is not a ``Constraint``, or no variables or
+        bounds that are not finite with the low below the high.
+
+    Examples
+    --------
+    >>> found = optimise(plan, {"heart_ratio": (6.0, 24.0)},
+    ...                  maximise(production_rate("heart")),
+    ...                  constraints=[purity("heart", 3) >= 75], max_runs=32, seed=1)
+    >>> found.values, found.value, found.feasible
     """
     from scipy.optimize import differential_evolution
     if method not in ("global", "local"):

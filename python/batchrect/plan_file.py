@@ -72,13 +72,38 @@ def _evaluate(where: str, text, values: dict):
 
 
 class FilePlan:
-    """The plan of an optimisation file as a function of its variables (picklable, so that a
-    cluster's workers can make plans of it)."""
+    """The plan of an optimisation file as a function of its variables: what ``optimise``
+    and ``sweep`` take as ``plan``. Picklable, so that a cluster's workers can make plans
+    of it.
+
+    Parameters
+    ----------
+    data : dict
+        The file's tables, as ``tomllib`` reads them.
+    folder : pathlib.Path
+        The file's folder: the charge is read from there.
+
+    Examples
+    --------
+    >>> template, cuts = read_plan_file("search.toml")["plan"](heart_ratio=12.0)
+    """
 
     def __init__(self, data: dict, folder: Path):
         self.data, self.folder = data, folder
 
     def __call__(self, **values):
+        """The template and the cuts for the variables' ``values``.
+
+        Returns
+        -------
+        tuple of (Task, list of Cut)
+
+        Raises
+        ------
+        TaskError
+            A key of ``[column]`` missing, an expression the file gets wrong, an ``until``
+            that is not a condition, or no ``[[cuts]]``.
+        """
         column = self.data.get("column", {})
         try:
             interval = float(column.get("interval", 10.0))
@@ -112,8 +137,36 @@ class FilePlan:
 
 
 def read_plan_file(path) -> dict:
-    """The optimisation of a TOML file: ``plan``, ``variables``, ``objective``,
-    ``constraints``, the search's options and the ``output`` folder."""
+    """The optimisation a TOML file describes (the module's docstring shows one).
+
+    Parameters
+    ----------
+    path : str or pathlib.Path
+        The file.
+
+    Returns
+    -------
+    dict
+        ``plan`` (a ``FilePlan``), ``variables`` ({name: (low, high)}), ``objective``,
+        ``constraints`` (a list), ``search`` (the ``[search]`` table's options) and
+        ``output`` (the folder for the best plan, beside the file).
+
+    Raises
+    ------
+    TaskError
+        The file is not TOML, names neither or both of ``maximise`` and ``minimise``, has
+        an expression the package's words cannot evaluate, or an unknown key in
+        ``[search]``.
+    OSError
+        The file cannot be read.
+
+    Examples
+    --------
+    >>> from batchrect.optimise import optimise
+    >>> read = read_plan_file("search.toml")
+    >>> found = optimise(read["plan"], read["variables"], read["objective"],
+    ...                  read["constraints"], **read["search"])
+    """
     from .optimise import maximise, minimise
     path = Path(path)
     with open(path, "rb") as f:

@@ -26,10 +26,26 @@ __all__ = ["sweep", "plan_point"]
 
 def plan_point(plan, values: dict, program=None, resolution: float = 0.1,
                integrator: str = "merson", args=(), timeout: float | None = None):
-    """The cut report of one point of the grid (a ``pandas.DataFrame``), or the ``Error`` of a
-    point whose plan cannot be made (a condition never met, the cube drained, a run longer
-    than ``timeout``). ``integrator``, ``args`` and ``timeout`` go to ``plan_cuts``. Module
-    level, so that process pools and clusters can send it to a worker."""
+    """The cut report of one point of the grid, or the error of a point whose plan cannot be
+    made. Module level, so that process pools and clusters can send it to a worker.
+
+    Parameters
+    ----------
+    plan : callable
+        ``plan(**values) -> (template, cuts)``.
+    values : dict
+        The point: {name: value}.
+    program, resolution, integrator, args, timeout
+        As ``plan_cuts`` takes them.
+
+    Returns
+    -------
+    pandas.DataFrame or Error
+        The plan's cut report (``Plan.report()``), the program's runs it took in
+        ``attrs["runs"]``; or, in its place, the package's error that kept the plan from
+        being made (a condition never met, the cube drained, a run longer than
+        ``timeout``).
+    """
     try:
         template, cuts = plan(**values)
         made = plan_cuts(template, cuts, program=program, resolution=resolution,
@@ -64,18 +80,56 @@ def _row(values: dict, report, component: int) -> dict:
 def sweep(plan, executor: Executor | None = None, jobs: int | None = None, program=None,
           component: int = 3, resolution: float = 0.1, progress=None,
           integrator: str = "merson", args=(), timeout: float | None = None, **grid):
-    """Plans the batch ``plan(**point)`` for every combination of the ``grid``'s values and
-    returns one ``pandas.DataFrame``, a row per point in the grid's order: the grid's values,
-    for each cut (by name) its amount (g), the percentage and recovery of ``component``, its
-    start and end (min), the batch time (min), the program's runs, and the failure of a point
-    that could not be planned ("" for none).
+    """Plans the batch ``plan(**point)`` for every combination of the grid's values, each
+    point by ``plan_cuts``, side by side.
 
-    ``jobs`` plans at a time on this machine (default: every core), or ``executor`` any
-    ``concurrent.futures.Executor`` (not shut down). ``progress`` draws ``study``'s bar on
-    standard error (default: for more than three points). ``integrator`` ("merson" or
-    "stiff"), ``args`` (the program's options) and ``timeout`` (seconds a run may take) go
-    to every point's ``plan_cuts``; a point whose run takes longer fails, as one that cannot
-    be planned.
+    A point that cannot be planned (a condition never met, the cube drained, a run longer
+    than ``timeout``) is a row that says why; it stops none of the others.
+
+    Parameters
+    ----------
+    plan : callable
+        ``plan(**point) -> (template, cuts)``, a function of the grid's names; a
+        module-level function when ``executor`` sends it to other processes.
+    executor : concurrent.futures.Executor, optional
+        Plans the points (not shut down); a Dask cluster's ``client.get_executor()``, say.
+    jobs : int, optional
+        Points at a time without ``executor``; default every core.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    component : int
+        The component (1 ... 10) whose percentage and recovery each cut reports.
+    resolution : float
+        The width (min) each cut's end is narrowed to.
+    progress : bool, optional
+        ``study``'s bar on standard error; by default for more than three points.
+    integrator : {"merson", "stiff"}
+        The program's integrator for every point.
+    args : sequence of str
+        The program's options for every run.
+    timeout : float, optional
+        Seconds a run may take.
+    **grid
+        {name: values}: the grid, every combination of the values planned.
+
+    Returns
+    -------
+    pandas.DataFrame
+        A row per point, in the grid's order (the last name varying fastest): the grid's
+        values; for each cut by name ``<cut>_amount_g``, ``<cut>_percent_<i>``,
+        ``<cut>_recovery_<i>`` (% of the charge's component i), ``<cut>_start_min`` and
+        ``<cut>_end_min``; ``batch_time_min``, ``runs`` (the program's runs of the point)
+        and ``failure`` ("" for a point that was planned).
+
+    Raises
+    ------
+    TaskError
+        No grid, or an unknown ``integrator``.
+
+    Examples
+    --------
+    >>> table = sweep(plan, reflux_ratio=[6, 9, 12, 16, 24], heart_purity=[70, 75])
+    >>> table[["reflux_ratio", "heart_purity", "heart_amount_g", "heart_percent_3"]]
     """
     import pandas as pd
     from .study import Progress

@@ -27,3 +27,20 @@ def test_api_reference_names_every_public_name_with_its_hints():
             assert f"batchrect.{name}" in done.stdout, name
     assert ("batchrect.run(task_or_folder: 'Task | str | Path', workdir: 'str | Path | None' = None"
             in done.stdout)
+
+
+def test_api_reference_is_current():
+    pytest.importorskip("flask", reason="no Flask: the reference's web section would be left out")
+    done = subprocess.run([sys.executable, str(SOURCE / "tools" / "api_reference.py")],
+                          cwd=SOURCE, capture_output=True, text=True,
+                          env={"PYTHONPATH": str(SOURCE / "python"), "PATH": "/usr/bin:/bin"})
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == (SOURCE / "docs" / "api.md").read_text(), \
+        "docs/api.md is stale: run PYTHONPATH=python tools/api_reference.py > docs/api.md"
+
+
+def test_the_measures_examples_run_as_written():
+    import doctest
+    import batchrect.measures
+    failed, tried = doctest.testmod(batchrect.measures)
+    assert tried > 0 and failed == 0

@@ -30,7 +30,33 @@ _SAFE_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]{0,19}")
 
 @dataclass
 class Settings:
-    """What a server is set up with."""
+    """What a server is set up with.
+
+    Attributes
+    ----------
+    runs : pathlib.Path
+        The server's own run folder: every job runs in a folder of its own inside it.
+    program : str
+        The batchrect program the jobs run.
+    folder : pathlib.Path or None
+        The folder whose task folders (itself and its sub-folders holding ``task06.txt``)
+        the set-up page offers to open; None offers none.
+    host : str
+        The address the server is bound to (default the loopback).
+    port : int
+        Its port; 0 takes a free one (``serve`` sets the one taken).
+    at_once : int
+        Jobs running at once; later ones wait their turn.
+    max_upload : int
+        The largest request the server takes (bytes): an uploaded charge or task.
+    chart_js : pathlib.Path or None
+        The charting library the pages draw with (Debian's libjs-chart.js); where it is
+        missing, or None, the pages show the package's own figures.
+    hosts : set
+        The Host headers (``name:port``) a request may carry; any other is refused, so
+        that no other site's page can reach the server. ``serve`` sets them from ``host``
+        and ``port``.
+    """
 
     runs: Path                        #: the server's own run folder
     program: str                      #: the batchrect program
@@ -57,6 +83,26 @@ def _task_folders(folder: Path | None) -> dict[str, Path]:
 
 
 def create_app(settings: Settings) -> Flask:
+    """The web application on ``settings``, for a WSGI server of your own (``serve`` starts
+    one).
+
+    Parameters
+    ----------
+    settings : Settings
+        The run folder, the program, the hosts it answers to and the rest.
+
+    Returns
+    -------
+    flask.Flask
+        The application; its jobs are ``app.extensions["batchrect"]``.
+
+    Examples
+    --------
+    >>> app = create_app(Settings(runs=Path("runs"), program=find_program(),
+    ...                           hosts={"localhost"}))
+    >>> app.test_client().get("/").status_code
+    200
+    """
     app = Flask(__name__)
     app.config.update(MAX_CONTENT_LENGTH=settings.max_upload, ALLOWED_HOSTS=settings.hosts)
     if isinstance(app.json, DefaultJSONProvider):

@@ -30,8 +30,48 @@ def make(settings: Settings):
 
 def serve(folder=None, host: str = "127.0.0.1", port: int = 0, runs=None, program=None,
           at_once: int = 2, chart_js=CHART_JS, out=None) -> int:
-    """Serves until interrupted; prints the address. ``runs``: the server's run folder (new
-    or empty; default a temporary folder, removed at the end)."""
+    """Serves the web application until interrupted (Ctrl-C, SIGTERM), as
+    ``python3 -m batchrect serve`` does; prints the address to open. Jobs still running at
+    the end are stopped.
+
+    Parameters
+    ----------
+    folder : str or pathlib.Path, optional
+        A folder whose task folders the set-up page offers to open.
+    host : str
+        The address to bind; by default the loopback. Another one warns on standard error:
+        anyone who reaches it can run the program here.
+    port : int
+        The port; 0 (default) takes a free one.
+    runs : str or pathlib.Path, optional
+        The server's run folder, new or empty; by default a temporary folder removed at the
+        end.
+    program : str or pathlib.Path, optional
+        The program; by default as ``find_program`` finds it.
+    at_once : int
+        Jobs running at once.
+    chart_js : pathlib.Path or None
+        The charting library for the pages (None: the package's figures).
+    out : file, optional
+        Where the address is printed; default standard output.
+
+    Returns
+    -------
+    int
+        0, the exit status, once stopped.
+
+    Raises
+    ------
+    FileNotFoundError
+        ``folder`` is not a folder, or there is no program.
+    FileExistsError
+        ``runs`` exists and is not an empty folder.
+
+    Examples
+    --------
+    >>> from batchrect.web import serve
+    >>> serve("examples")  # batchrect: serving on http://127.0.0.1:PORT/ ...
+    """
     from ..runner import find_program
     out = out or sys.stdout
     if folder is not None and not Path(folder).is_dir():
