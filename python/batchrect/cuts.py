@@ -28,10 +28,11 @@ from .conditions import (Condition, cube_above, cube_amount_below, cube_below,  
                          receiver_above, receiver_amount_reaches, receiver_below,
                          recovery_reaches, top_temperature_reaches, vapour_above, vapour_below,
                          vapour_steady)
+from .cut import Cut
 from .errors import ConditionNotMet, RunError, TaskError
 from .result import Result
 from .runner import run
-from .policies import Policy, Step
+from .policies import Step
 from .search import Chain, Found, not_met, search_end
 from .study import SearchProgress, redraws_a_line
 from .task import Calculation, Task, TASK_FILE_NAME, reflux_for
@@ -172,43 +173,6 @@ def _charge_of(task: Task):
         if c.fresh_start:
             return task.charge(c.conc_in)
     return None
-
-
-@dataclass
-class Cut:
-    """One cut of a plan, collected in a receiver of its own: it ends when ``condition``
-    holds, searched within ``max_time`` min.
-
-    The reflux is given as a flow (``reflux_flow``, g/min) or as a ratio ``reflux_ratio``
-    R = L/D (the flow is then QP·R/(R+1); ``math.inf`` is total reflux); ``policy`` (a
-    schedule or a constant-purity ladder of ``batchrect.policies``) changes the ratio within
-    the cut, each change a continuation into the same receiver. Flows left as None are those
-    of the cut before (of the template, for the first). A policy may end the cut itself, so
-    ``condition`` may then be None.
-
-    Parameters
-    ----------
-    condition : Condition or None
-        What ends the cut.
-    max_time : float
-        The longest the cut may take (min): its search range.
-    reflux_flow, vapour_flow : float, optional
-        The flows (g/min); by default the cut before's.
-    name : str
-        The cut's name in the task and the reports (default ``cut <i>``).
-    reflux_ratio : float, optional
-        R = L/D, in place of ``reflux_flow``; ``math.inf`` for total reflux.
-    policy : Policy, optional
-        Changes the ratio within the cut (``Schedule``, ``ConstantPurity``, ``startup``).
-    """
-
-    condition: Condition | None
-    max_time: float
-    reflux_flow: float | None = None
-    vapour_flow: float | None = None
-    name: str = ""
-    reflux_ratio: float | None = None
-    policy: Policy | None = None
 
 
 @dataclass

@@ -18,6 +18,7 @@ import math
 from typing import Protocol
 
 from .conditions import Condition, vapour_below, vapour_steady
+from .cut import Cut
 from .errors import TaskError
 
 __all__ = ["Step", "Schedule", "ConstantPurity", "startup"]
@@ -111,8 +112,7 @@ class ConstantPurity:
         return [Step(below, r, on_stuck="next") for r in self.ladder()]
 
 
-def startup(max_time: float, change: float = 0.01, name: str = "start-up"):
+def startup(max_time: float, change: float = 0.01, name: str = "start-up") -> Cut:
     """A start-up cut at total reflux until the top vapour is steady within ``change``
     percentage points per interval (``vapour_steady``), searched within ``max_time`` min."""
-    from .cuts import Cut
     return Cut(vapour_steady(change), max_time=max_time, reflux_ratio=math.inf, name=name)

@@ -14,12 +14,11 @@ from pathlib import Path
 import numpy as np
 
 from ._display import html_table, number, text_of
+from .run_folder import PROFILE_FILE_NAME
 
 __all__ = ["Profile", "ProfileTable", "read_profile", "PROFILE_COLUMNS", "PROFILE_FILE_NAME"]
 
 COMPONENTS = 10
-#: The profile table's name in a run folder (longer than a task file's 20 characters).
-PROFILE_FILE_NAME = "batchrect-run-profile.csv"
 PROFILE_COLUMNS = (["calculation", "kind", "time_min", "stage", "temperature_c"]
                    + [f"{part}_mass_pct_{i}" for part in ("liquid", "vapour")
                       for i in range(1, COMPONENTS + 1)])

@@ -11,11 +11,17 @@ import json
 from pathlib import Path
 import re
 import subprocess
-from typing import Any, Sequence
+import tempfile
+from typing import TYPE_CHECKING, Any, Sequence
 
 from .errors import FreeFormError, RunError, RunTimeout, TaskError
+from .program import find_program
+from .run_folder import TABLE_FILE_NAME, TASK_FILE_NAME, Prepared
 
-__all__ = ["Problem", "field_of", "program_check", "raise_first"]
+if TYPE_CHECKING:  # for the annotations only: a task checks itself through this module
+    from .task import Task
+
+__all__ = ["Problem", "field_of", "program_check", "raise_first", "task_problems"]
 
 # The task file's variables, by the names of its layout, and the fields that hold them.
 _TASK_FIELDS = {"NTAR": "stages", "LZ": "hold_up", "NCALC": "calculations", "MODE": "mode",
@@ -136,3 +142,14 @@ def raise_first(problems: list[Problem], task_file: str) -> None:
             else p.message
         raise FreeFormError(p.file, p.line, problem, p.column, p.variable, problems)
     raise TaskError(p.field, str(p), problems, p.error, p.variable)
+
+
+def task_problems(task: Task, program: str | Path | None = None) -> list[Problem]:
+    """The findings of the program's check of a task written with its inputs into a
+    folder of its own, as ``run`` writes it."""
+    exe = find_program(program)
+    prepared = Prepared(task)
+    with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
+        folder = Path(tmp)
+        prepared.write(folder)
+        return program_check(exe, folder, TASK_FILE_NAME, ["--csv", TABLE_FILE_NAME])

@@ -19,20 +19,18 @@ import numpy as np
 
 from ._display import html_table, number, span, text_of
 from .concentration import State, read_state
+from .profile import Profile, ProfileTable, read_profile
+from .report import balance, cut_report
+from .run_folder import MARK, PROFILE_FILE_NAME, TABLE_FILE_NAME
+from .task import Task, read_task, TASK_FILE_NAME
 
-if TYPE_CHECKING:  # imported for the annotations only: the task module imports this one
+if TYPE_CHECKING:
     import pandas
-
-    from .profile import Profile, ProfileTable
-    from .task import Task
 
 __all__ = ["CalculationSeries", "Result", "read_table", "TABLE_COLUMNS",
            "TABLE_COLUMNS_BEFORE", "TABLE_FILE_NAME", "RECEIVER_TRACE_G", "WHICH"]
 
 COMPONENTS = 10
-# The table's name in a run folder. It is longer than the 20 characters of a name in the
-# task file, so no file the task names can be it.
-TABLE_FILE_NAME = "batchrect-run-table.csv"
 _PARTS = ("cube", "receiver", "distillate")
 TABLE_COLUMNS = (["calculation", "kind", "time_min", "cube_g", "receiver_g",
                   "top_tray_temperature_c", "cube_temperature_c"]
@@ -429,13 +427,11 @@ class Result:
         composition, recovery of each component, mean reflux ratio, head temperatures, cube
         left) and a last row for the residue in the cube and on the trays; a
         ``pandas.DataFrame`` (``batchrect.report.cut_report``)."""
-        from .report import cut_report
         return cut_report(self)
 
     def balance(self) -> "pandas.DataFrame":
         """The batch's material balance per component: charge against cuts, residue and
         trays, with the relative closure error (``batchrect.report.balance``)."""
-        from .report import balance
         return balance(self)
 
     @classmethod
@@ -461,9 +457,6 @@ class Result:
         FileNotFoundError
             When there is no such folder or no table in it.
         """
-        from .profile import PROFILE_FILE_NAME, read_profile
-        from .run_folder import MARK
-        from .task import read_task, TASK_FILE_NAME
         folder = Path(folder)
         if not folder.is_dir():
             raise FileNotFoundError(f"{folder}: no such folder")

@@ -14,13 +14,24 @@ from __future__ import annotations
 
 import os
 from pathlib import Path, PurePosixPath
-from typing import Iterable
+from typing import TYPE_CHECKING, Iterable
 
 from .errors import FolderError, TaskError
 
-__all__ = ["MARK", "inside", "claim", "make_parents"]
+if TYPE_CHECKING:  # for the annotations only: the task module checks a task in a run folder
+    from .task import Task
+
+__all__ = ["MARK", "TASK_FILE_NAME", "TABLE_FILE_NAME", "PROFILE_FILE_NAME", "Prepared",
+           "inside", "claim", "make_parents"]
 
 MARK = ".batchrect-run"
+#: The task file the program reads, in the folder it runs in.
+TASK_FILE_NAME = "task06.txt"
+# The table's name in a run folder. It is longer than the 20 characters of a name in the
+# task file, so no file the task names can be it.
+TABLE_FILE_NAME = "batchrect-run-table.csv"
+#: The profile table's name in a run folder (longer than a task file's 20 characters).
+PROFILE_FILE_NAME = "batchrect-run-profile.csv"
 
 
 def inside(where: str, name: str) -> str:
@@ -66,6 +77,34 @@ def _clean(folder: Path, mark: Path) -> None:
                 path.rmdir()
             except OSError:
                 pass  # holds something else: refused as a stranger
+
+
+class Prepared:
+    """A task ready to be written into a run folder: its text, its inputs' bytes (read
+    before the folder is touched, since it may be the folder they come from) and the names
+    of every file the run can make."""
+
+    def __init__(self, task: Task):
+        task.validate(check_files=False)
+        self.task = task
+        self.text = task.text()
+        self.inputs: dict[str, bytes] = {}
+        source = Path(task.folder) if task.folder is not None else None
+        names = {TASK_FILE_NAME, TABLE_FILE_NAME, PROFILE_FILE_NAME}
+        for n, c in enumerate(task.calculations):
+            for attr in ("conc_in", "conc_out", "report", "chart"):
+                names.add(inside(f"calculations[{n}].{attr}", getattr(c, attr)))
+        for name in task.input_files():
+            if name in task.inputs:
+                self.inputs[name] = task.inputs[name].text().encode()
+            elif source is not None and (source / name).is_file():
+                self.inputs[name] = (source / name).read_bytes()
+        self.names = sorted(names)
+
+    def write(self, folder: Path) -> None:
+        for name, data in self.inputs.items():
+            make_parents(folder, name).write_bytes(data)
+        (folder / TASK_FILE_NAME).write_bytes(self.text.encode("utf-8", "surrogateescape"))
 
 
 def make_parents(folder: Path, name: str) -> Path:

@@ -4,10 +4,8 @@ from __future__ import annotations
 
 import math
 import numbers
-import os
 from pathlib import Path
 import re
-import shutil
 import signal
 import subprocess
 import tempfile
@@ -16,11 +14,12 @@ import time
 from typing import Sequence
 
 from .errors import RunError, RunTimeout, TaskError
-from .profile import PROFILE_FILE_NAME, read_profile
-from .program_check import Problem, program_check, raise_first
-from .result import Result, TABLE_FILE_NAME, final_states_of, read_table
-from .run_folder import claim, inside, make_parents
-from .task import TASK_FILE_NAME, Task, read_task
+from .profile import read_profile
+from .program import find_program
+from .program_check import Problem, program_check, raise_first, task_problems
+from .result import Result, final_states_of, read_table
+from .run_folder import PROFILE_FILE_NAME, TABLE_FILE_NAME, TASK_FILE_NAME, Prepared, claim
+from .task import Task, read_task
 
 __all__ = ["run", "run_stoppable", "check", "RunError", "RunTimeout", "Stopped",
            "find_program", "integrator_args"]
@@ -28,48 +27,6 @@ __all__ = ["run", "run_stoppable", "check", "RunError", "RunTimeout", "Stopped",
 #: Seconds a run asked to stop (SIGTERM) is given to end cleanly before it is killed.
 GRACE_SECONDS = 5.0
 _POLL_SECONDS = 0.05  # how often a run of a study looks whether the study was stopped
-
-_PACKAGE = Path(__file__).resolve().parent
-
-
-def find_program(program: str | Path | None = None) -> str:
-    """The program a run uses.
-
-    Parameters
-    ----------
-    program : str or pathlib.Path, optional
-        Used as it is when given.
-
-    Returns
-    -------
-    str
-        ``program``, else ``$BATCHRECT_PROGRAM``, else the source tree's ``build/batchrect``,
-        else ``bin/batchrect`` of the prefix the package is installed in (a virtual
-        environment's ``bin`` after ``pip install``), else ``batchrect`` on PATH.
-
-    Raises
-    ------
-    FileNotFoundError
-        When there is none of these.
-    """
-    if program:
-        return str(program)
-    if os.environ.get("BATCHRECT_PROGRAM"):
-        return os.environ["BATCHRECT_PROGRAM"]
-    # python/batchrect in the source tree -> its build folder
-    candidates = [_PACKAGE.parent.parent / "build" / "batchrect"]
-    # Installed: <prefix>/lib/python3*/<site>/batchrect -> <prefix>/bin/batchrect
-    if len(_PACKAGE.parents) > 3:
-        candidates.append(_PACKAGE.parents[3] / "bin" / "batchrect")
-    for c in candidates:
-        if c.is_file() and os.access(c, os.X_OK):
-            return str(c)
-    found = shutil.which("batchrect")
-    if found:
-        return found
-    raise FileNotFoundError("no batchrect program: pass program=..., set BATCHRECT_PROGRAM, "
-                            "build the source tree (build/batchrect) or install it on PATH")
-
 
 # Console records that belong to an ordinary run; the message of an error is what follows
 # the last of them.
@@ -107,35 +64,6 @@ def ended_normally(console: str) -> bool:
     """Whether the console ends with the records of a normal end."""
     lines = [line for line in console.splitlines() if line.strip()]
     return bool(lines) and lines[-1].startswith(_NORMAL_END)
-
-
-class _Prepared:
-    """A task ready to be written into a run folder: its text, its inputs' bytes (read
-    before the folder is touched, since it may be the folder they come from) and the names
-    of every file the run can make."""
-
-    def __init__(self, task_or_folder):
-        task = task_or_folder if isinstance(task_or_folder, Task) else read_task(task_or_folder)
-        task.validate(check_files=False)
-        self.task = task
-        self.text = task.text()
-        self.inputs: dict[str, bytes] = {}
-        source = Path(task.folder) if task.folder is not None else None
-        names = {TASK_FILE_NAME, TABLE_FILE_NAME, PROFILE_FILE_NAME}
-        for n, c in enumerate(task.calculations):
-            for attr in ("conc_in", "conc_out", "report", "chart"):
-                names.add(inside(f"calculations[{n}].{attr}", getattr(c, attr)))
-        for name in task.input_files():
-            if name in task.inputs:
-                self.inputs[name] = task.inputs[name].text().encode()
-            elif source is not None and (source / name).is_file():
-                self.inputs[name] = (source / name).read_bytes()
-        self.names = sorted(names)
-
-    def write(self, folder: Path) -> None:
-        for name, data in self.inputs.items():
-            make_parents(folder, name).write_bytes(data)
-        (folder / TASK_FILE_NAME).write_bytes(self.text.encode("utf-8", "surrogateescape"))
 
 
 def _seconds(timeout):
@@ -231,7 +159,8 @@ def run_stoppable(task_or_folder: Task | str | Path, stop: threading.Event | Non
     args = [*integrator_args(integrator, rtol, atol), *profile_args, *args]
     exe = find_program(program)
     seconds = _seconds(timeout)
-    prepared = _Prepared(task_or_folder)
+    prepared = Prepared(task_or_folder if isinstance(task_or_folder, Task)
+                        else read_task(task_or_folder))
     if workdir is None:
         with tempfile.TemporaryDirectory(prefix="batchrect-") as tmp:
             return _run_in(prepared, Path(tmp), exe, args, seconds, False, stop)
@@ -289,7 +218,7 @@ def _wait(proc: subprocess.Popen, seconds, stop=None):
         raise
 
 
-def _run_in(prepared: _Prepared, folder: Path, exe: str, args, seconds, keep: bool,
+def _run_in(prepared: Prepared, folder: Path, exe: str, args, seconds, keep: bool,
             stop=None) -> Result:
     task = prepared.task
     prepared.write(folder)
@@ -340,15 +269,3 @@ def check(task_or_folder: Task | str | Path, program: str | Path | None = None) 
     if path.is_dir():
         path = path / TASK_FILE_NAME
     return program_check(find_program(program), path.parent, path.name)
-
-
-def task_problems(task_or_folder: Task | str | Path,
-                  program: str | Path | None = None) -> list[Problem]:
-    """The findings of the program's check of a task written with its inputs into a
-    folder of its own, as ``run`` writes it."""
-    exe = find_program(program)
-    prepared = _Prepared(task_or_folder)
-    with tempfile.TemporaryDirectory(prefix="batchrect-check-") as tmp:
-        folder = Path(tmp)
-        prepared.write(folder)
-        return program_check(exe, folder, TASK_FILE_NAME, ["--csv", TABLE_FILE_NAME])

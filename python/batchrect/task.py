@@ -17,6 +17,8 @@ from . import _display
 from .concentration import Charge, read_charge
 from .errors import TaskError
 from .freeform import FreeFormReader, read_text, INT1, INT2, INT4, LOGICAL, REAL4, REAL8, TEXT20
+from .program_check import raise_first, task_problems
+from .run_folder import TASK_FILE_NAME
 
 __all__ = ["ComponentChart", "Calculation", "Task", "read_task", "reflux_for", "TASK_FILE_NAME",
            "COMPONENTS", "MAX_STAGES", "MAX_CHART_POINTS", "NAME_LENGTH"]
@@ -26,7 +28,6 @@ BASE_COMPONENT = 8       # the component every other one is carried with
 MAX_STAGES = 100         # stages the model holds: cube, trays and receiver
 MAX_CHART_POINTS = 2500  # chart points a run can collect
 NAME_LENGTH = 20         # bytes of a file name the program uses
-TASK_FILE_NAME = "task06.txt"
 # Distillate is drawn (and charted) from 0.02 g/min, compared in single precision.
 _SINGLE_DRAW = 0.019999999552965164  # 0.02 rounded to single precision
 _BARE_NAME = re.compile(r"[^ \t,/'\"]+")
@@ -216,8 +217,6 @@ class Task:
         """
         self._validate_writable()
         if check_files:
-            from .runner import task_problems  # the runner writes and runs: it imports this
-            from .program_check import raise_first
             raise_first(task_problems(self, program), TASK_FILE_NAME)
             self._validate_chain()
 
