@@ -11,12 +11,14 @@ from __future__ import annotations
 
 from concurrent.futures import Executor, ThreadPoolExecutor, as_completed
 import itertools
+import numbers
 import os
-from typing import TYPE_CHECKING
+from typing import TYPE_CHECKING, Iterable
 
 from .cuts import plan_cuts
 from .errors import Error, TaskError
 from .runner import integrator_args
+from .task import COMPONENTS
 
 if TYPE_CHECKING:
     import pandas
@@ -57,7 +59,36 @@ def plan_point(plan, values: dict, program=None, resolution: float = 0.1,
         return e
 
 
-def _row(values: dict, report, component: int) -> dict:
+def _components(component, components) -> list[int]:
+    """The components whose percentage and recovery each cut reports, in the order asked
+    (a component asked twice once): ``component`` (default 3), or ``components``, a list
+    of numbers or "all"."""
+    if component is not None and components is not None:
+        raise TaskError("components", "give component or components, not both")
+    if isinstance(components, str):
+        if components != "all":
+            raise TaskError("components", f"{components!r}: component numbers, or 'all'")
+        return list(range(1, COMPONENTS + 1))
+    where = "component" if components is None else "components"
+    try:
+        asked = [3 if component is None else component] if components is None \
+            else list(components)
+    except TypeError:
+        raise TaskError(where, f"{components!r}: a list of component numbers, or 'all'") \
+            from None
+    if not asked:
+        raise TaskError(where, "name at least one component")
+    out: list[int] = []
+    for i in asked:
+        if isinstance(i, bool) or not isinstance(i, numbers.Integral) \
+                or not 1 <= int(i) <= COMPONENTS:
+            raise TaskError(where, f"{i!r}: a component number 1 ... {COMPONENTS}")
+        if int(i) not in out:
+            out.append(int(i))
+    return out
+
+
+def _row(values: dict, report, components: list[int]) -> dict:
     row = dict(values)
     if isinstance(report, Exception):
         row.update(batch_time_min=float("nan"), runs=0,
@@ -68,8 +99,10 @@ def _row(values: dict, report, component: int) -> dict:
             continue
         name = r.cut
         row[f"{name}_amount_g"] = r.amount_g
-        row[f"{name}_percent_{component}"] = getattr(r, f"percent_{component}")
-        row[f"{name}_recovery_{component}"] = getattr(r, f"recovery_{component}")
+        for i in components:
+            row[f"{name}_percent_{i}"] = getattr(r, f"percent_{i}")
+        for i in components:
+            row[f"{name}_recovery_{i}"] = getattr(r, f"recovery_{i}")
         row[f"{name}_start_min"] = r.start_min
         row[f"{name}_end_min"] = r.end_min
     row.update(batch_time_min=float(report["end_min"].iloc[-1]),
@@ -78,8 +111,9 @@ def _row(values: dict, report, component: int) -> dict:
 
 
 def sweep(plan, executor: Executor | None = None, jobs: int | None = None, program=None,
-          component: int = 3, resolution: float = 0.1, progress=None,
-          integrator: str = "merson", args=(), timeout: float | None = None, **grid):
+          component: int | None = None, resolution: float = 0.1, progress=None,
+          integrator: str = "merson", args=(), timeout: float | None = None,
+          components: Iterable[int] | str | None = None, **grid):
     """Plans the batch ``plan(**point)`` for every combination of the grid's values, each
     point by ``plan_cuts``, side by side.
 
@@ -97,8 +131,8 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
         Points at a time without ``executor``; default every core.
     program : str or pathlib.Path, optional
         The program; by default as ``find_program`` finds it.
-    component : int
-        The component (1 ... 10) whose percentage and recovery each cut reports.
+    component : int, optional
+        The component (1 ... 10) whose percentage and recovery each cut reports; default 3.
     resolution : float
         The width (min) each cut's end is narrowed to.
     progress : bool, optional
@@ -109,6 +143,9 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
         The program's options for every run.
     timeout : float, optional
         Seconds a run may take.
+    components : sequence of int or "all", optional
+        The components whose percentages and recoveries each cut reports, in place of
+        ``component``: ``[1, 3]``, say, or "all" for the ten.
     **grid
         {name: values}: the grid, every combination of the values planned.
 
@@ -116,26 +153,31 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
     -------
     pandas.DataFrame
         A row per point, in the grid's order (the last name varying fastest): the grid's
-        values; for each cut by name ``<cut>_amount_g``, ``<cut>_percent_<i>``,
-        ``<cut>_recovery_<i>`` (% of the charge's component i), ``<cut>_start_min`` and
-        ``<cut>_end_min``; ``batch_time_min``, ``runs`` (the program's runs of the point)
-        and ``failure`` ("" for a point that was planned).
+        values; for each cut by name ``<cut>_amount_g``, ``<cut>_percent_<i>`` for each
+        component i asked (mass %), ``<cut>_recovery_<i>`` for each (% of the charge's
+        component i), ``<cut>_start_min`` and ``<cut>_end_min``; ``batch_time_min``,
+        ``runs`` (the program's runs of the point) and ``failure`` ("" for a point that
+        was planned).
 
     Raises
     ------
     TaskError
-        No grid, or an unknown ``integrator``.
+        No grid, an unknown ``integrator``, a component that is not one of 1 ... 10, or
+        both ``component`` and ``components``; before anything is planned.
 
     Examples
     --------
     >>> table = sweep(plan, reflux_ratio=[6, 9, 12, 16, 24], heart_purity=[70, 75])
     >>> table[["reflux_ratio", "heart_purity", "heart_amount_g", "heart_percent_3"]]
+    >>> every = sweep(plan, reflux_ratio=[9, 12], heart_purity=[75], components="all")
+    >>> every.filter(like="heart_percent_")    # heart_percent_1 ... heart_percent_10
     """
     import pandas as pd
     from .study import Progress
     if not grid:
         raise TaskError("grid", "give the values to sweep as keywords, e.g. reflux_ratio=[8, 12]")
     integrator_args(integrator)  # a wrong name is an error here, not at every point
+    reported = _components(component, components)
     args = list(args)
     names = list(grid)
     points = [dict(zip(names, combo)) for combo in itertools.product(*grid.values())]
@@ -162,4 +204,4 @@ def sweep(plan, executor: Executor | None = None, jobs: int | None = None, progr
     finally:
         if own:
             pool.shutdown(wait=True)
-    return pd.DataFrame([_row(p, r, component) for p, r in zip(points, reports)])
+    return pd.DataFrame([_row(p, r, reported) for p, r in zip(points, reports)])

@@ -213,6 +213,55 @@ def test_a_small_sweep_equals_its_single_plans(program):
     assert "not met" in failed["failure"][0] and np.isnan(failed["batch_time_min"][0])
 
 
+def two_cuts(reflux_ratio):
+    return template(), [Cut(receiver_amount_reaches(80.0), max_time=200.0,
+                            reflux_ratio=reflux_ratio, name="heads"),
+                        Cut(receiver_amount_reaches(120.0), max_time=300.0,
+                            reflux_ratio=reflux_ratio, name="heart")]
+
+
+def test_a_sweep_reports_every_component_asked_for_every_cut(program):
+    from batchrect.sweep import sweep
+    kw = dict(reflux_ratio=[9], program=program, resolution=1.0, progress=False)
+    today = sweep(two_cuts, **kw)
+    assert today["failure"][0] == ""
+    assert list(today.columns) == ["reflux_ratio"] + [
+        f"{cut}_{column}" for cut in ("heads", "heart")
+        for column in ("amount_g", "percent_3", "recovery_3", "start_min", "end_min")] + [
+        "batch_time_min", "runs", "failure"]
+    two = sweep(two_cuts, components=[8, 3, 8], **kw)
+    assert [c for c in two.columns if c.startswith("heart_")] == [
+        "heart_amount_g", "heart_percent_8", "heart_percent_3", "heart_recovery_8",
+        "heart_recovery_3", "heart_start_min", "heart_end_min"]
+    every = sweep(two_cuts, components="all", **kw)
+    report = plan_cuts(*two_cuts(9), program=program, resolution=1.0).report()
+    for k, cut in enumerate(["heads", "heart"]):
+        assert report["cut"][k] == cut
+        for i in range(1, 11):
+            assert every[f"{cut}_percent_{i}"][0] == report[f"percent_{i}"][k]
+            assert every[f"{cut}_recovery_{i}"][0] == report[f"recovery_{i}"][k]
+    # Whatever is asked, the columns of today's call hold today's values.
+    pandas.testing.assert_frame_equal(every[list(today.columns)], today)
+    pandas.testing.assert_frame_equal(two[list(today.columns)], today)
+
+
+@pytest.mark.parametrize("asked, says", [
+    (dict(component=11), r"component: 11: a component number 1 \.\.\. 10"),
+    (dict(components=[]), "components: name at least one"),
+    (dict(components=[3, 0]), "components: 0: a component number"),
+    (dict(components=[True]), "components: True: a component number"),
+    (dict(components=[3.0]), "components: 3.0: a component number"),
+    (dict(components="some"), "components: 'some': component numbers, or 'all'"),
+    (dict(components=3), "components: 3: a list of component numbers"),
+    (dict(component=3, components=[1]), "component or components, not both"),
+])
+def test_a_sweep_refuses_components_it_cannot_report_before_planning(asked, says, tmp_path):
+    from batchrect.sweep import sweep
+    # No program: a point that were planned would fail in its row instead.
+    with pytest.raises(batchrect.TaskError, match=says):
+        sweep(two_cuts, reflux_ratio=[9], program=tmp_path / "none", progress=False, **asked)
+
+
 def test_a_trial_the_program_stopped_within_is_not_settled_as_a_saved_state():
     from batchrect.search import Chain, Found
     stopped = batchrect.RunError("PROGRAM ABORTED: the cube is empty", 1)
