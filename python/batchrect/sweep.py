@@ -69,13 +69,15 @@ def _components(component, components) -> list[int]:
         if components != "all":
             raise TaskError("components", f"{components!r}: component numbers, or 'all'")
         return list(range(1, COMPONENTS + 1))
-    where = "component" if components is None else "components"
-    try:
-        asked = [3 if component is None else component] if components is None \
-            else list(components)
-    except TypeError:
-        raise TaskError(where, f"{components!r}: a list of component numbers, or 'all'") \
-            from None
+    if components is None:
+        where, asked = "component", [3 if component is None else component]
+    else:
+        where = "components"
+        try:
+            asked = list(components)
+        except TypeError:
+            raise TaskError(where, f"{components!r}: a list of component numbers, or 'all'") \
+                from None
     if not asked:
         raise TaskError(where, "name at least one component")
     out: list[int] = []
