@@ -23,7 +23,7 @@ import numpy as np
 
 from .concentration import State, read_state
 from .conditions import Condition
-from .errors import ConditionNotMet, RunError
+from .errors import ConditionNotMet, RunError, RunTimeout
 from .result import CalculationSeries, Result
 from .runner import run
 from .task import Calculation, Task
@@ -191,6 +191,10 @@ class Chain:
         if key not in self._cache:
             try:
                 result, folder = self._run(piece)
+            except RunTimeout:
+                # A trial out of time says nothing of where the condition comes true: the
+                # rows it left end wherever the signal found the program.
+                raise
             except RunError as e:
                 # Records of the calculation made before the program stopped still tell
                 # where a condition came true.

@@ -145,6 +145,19 @@ def test_program_options_and_timeout_go_to_every_run_of_a_search(program):
                             program=program, timeout=1e-4)
 
 
+
+def test_a_trial_out_of_time_ends_the_search_whatever_rows_it_left(program, monkeypatch):
+    # A run stopped by its timeout leaves the rows it had written: they must not be taken for
+    # a trial that ended where the program stopped of itself.
+    def late(task, **kwargs):
+        result = batchrect.run(task, **{**kwargs, "timeout": None})
+        raise batchrect.RunTimeout("stopped after 0.1 s", 143, result=result, timeout=0.1)
+
+    monkeypatch.setattr(batchrect.search, "run", late)
+    with pytest.raises(batchrect.RunTimeout):
+        end_when(default_task(), 1, top_temperature_reaches(85.0), program=program,
+                 timeout=0.1)
+
 def test_a_search_shows_its_runs_on_one_line(program, capsys):
     end_when(default_task(), 1, top_temperature_reaches(85.0), program=program, progress=True)
     err = capsys.readouterr().err
