@@ -98,30 +98,6 @@ void BM_POW10S_ten(benchmark::State& state) {
 }
 BENCHMARK(BM_POW10S_ten);
 
-// The exponents of the model's that the table path leaves open (about one in 32).
-std::vector<float> open_exponents() {
-  std::vector<float> open;
-  for (const float e : model_exponents(1000)) {
-    double value;
-    if (!POW10S_FAST(e, value)) open.push_back(e);
-  }
-  return open;
-}
-
-// One open power (independent calls): the library's std::pow, and the settling path
-// the residual calls for them (POW10S_SETTLE).
-void BM_POW10S_open(benchmark::State& state, double (*power)(float)) {
-  const std::vector<float> e = open_exponents();
-  std::size_t k = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(power(e[k]));
-    if (++k == e.size()) k = 0;
-  }
-}
-double library_power(float e) { return std::pow(10.0, static_cast<double>(e)); }
-BENCHMARK_CAPTURE(BM_POW10S_open, library, library_power);
-BENCHMARK_CAPTURE(BM_POW10S_open, settle, POW10S_SETTLE);
-
 // The ten vapour pressures of a residual at temperatures across the search bracket,
 // by each routine the program can choose.
 void BM_vapour_pressures(benchmark::State& state, VapourPressures pressures) {

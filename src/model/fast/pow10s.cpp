@@ -3,9 +3,6 @@
 // Generated with 80-digit decimal arithmetic.
 #include "model/fast/pow10s.h"
 
-#include "model/fast/pow10s_fine.h"
-#include "model/fast/pow10s_rows.h"
-
 namespace batchrect {
 
 const double P2TAB[512] = {
@@ -267,15 +264,6 @@ const double P2TAB[512] = {
     0x1.fe9d96b2a23d9p+0, 0x1.4a6037442fde3p-56,
 };
 
-double POW10S_SETTLE(float e) {
-  if ((e >= -1.75f) & (e <= 1.5f)) {
-    double value;
-    if (POW10S_FINE(e, value)) {
-      POW10S_LIBRARY_ROW(e, value);  // the library's own double where it misrounds
-      return value;
-    }
-  }
-  return std::pow(10.0, static_cast<double>(e));
-}
+double POW10S_LIBM(float e) { return std::pow(10.0, static_cast<double>(e)); }
 
 }  // namespace batchrect

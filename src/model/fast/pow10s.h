@@ -29,12 +29,8 @@ inline constexpr double POW10S_WINDOW = 0.03125;
 // 2^(j/256) for j = 0..255 as pairs (high, low): element 2j and 2j+1.
 extern const double P2TAB[512];
 
-// std::pow(10.0, e) of a power the table path left open, kept out of line so that the
-// common path stays small: the fine path (pow10s_fine.h) where the library's
-// misroundings cannot reach, the library's own rows (pow10s_rows.h), the library itself
-// near a boundary and outside [-1.75, 1.5].
-double POW10S_SETTLE(float e);
-inline double POW10S_LIBM(float e) { return POW10S_SETTLE(e); }
+// std::pow(10.0, e), kept out of line so that the common path stays small.
+double POW10S_LIBM(float e);
 
 // The table path alone, without a branch: sets `value` to 10^e and returns true, or
 // returns false where the library must decide (value then means nothing). Any e,
