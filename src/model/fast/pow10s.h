@@ -12,8 +12,8 @@
 // correctly rounded wherever its error cannot reach the boundary, so both agree; a test
 // compares the two on every single-precision exponent of the range, through every path
 // a run can take. The window cannot be narrower: at 1/128 of a unit sixteen exponents
-// of the range come out of the library on the other side of the boundary. The library
-// misrounds 187 887 exponents of the range, up to 0.0083 of a unit from the boundary
+// of the range come out of the library on the other side of the boundary. This machine's
+// library misrounds 187 887 exponents of the range, up to 0.0083 of a unit from the boundary
 // (bench/pow10s_reach.cpp), so a path of the program's own could settle only about three
 // in five of the open powers without it; one that did (double-double where it matters,
 // about 2^-67) cost more than the library calls it saved, and the library stays.
