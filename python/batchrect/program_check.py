@@ -12,6 +12,7 @@ from pathlib import Path
 import re
 import subprocess
 import tempfile
+import time
 from typing import TYPE_CHECKING, Any, Sequence
 
 from .errors import FreeFormError, RunError, RunTimeout, TaskError
@@ -108,14 +109,25 @@ def program_check(exe: str, folder: Path, task_file: str, args: Sequence[str] = 
     is not the check's), ``RunTimeout`` when it takes longer than ``timeout`` seconds
     (it is killed: a check writes nothing)."""
     command = [exe, "--check", "--format=json", *map(str, args), task_file]
-    try:
-        proc = subprocess.run(command, cwd=folder, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=timeout)
-    except subprocess.TimeoutExpired as e:
-        raise RunTimeout(f"the check of the task took more than {e.timeout:g} s", -9,
-                         timeout=e.timeout) from None
-    out = proc.stdout.decode("utf-8", "surrogateescape")
-    err = proc.stderr.decode("utf-8", "replace")
+    # The time limit counts from before the check is started: a check that ends while this
+    # thread waits to be run again is not one that took no time.
+    deadline = None if timeout is None else time.monotonic() + timeout
+    with subprocess.Popen(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          stdin=subprocess.DEVNULL) as proc:
+        try:
+            raw_out, raw_err = proc.communicate(
+                timeout=None if deadline is None else max(0.0, deadline - time.monotonic()))
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            seconds = float(timeout or 0.0)
+            raise RunTimeout(f"the check of the task took more than {seconds:g} s", -9,
+                             timeout=seconds) from None
+        except BaseException:
+            proc.kill()
+            raise
+    out = raw_out.decode("utf-8", "surrogateescape")
+    err = raw_err.decode("utf-8", "replace")
     try:
         records = json.loads(out)["problems"] if proc.returncode in (0, 1) else None
     except (ValueError, KeyError, TypeError):

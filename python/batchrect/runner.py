@@ -173,12 +173,13 @@ class Stopped(Exception):
     """A run stopped because the study it belongs to was stopped."""
 
 
-def _communicate(proc: subprocess.Popen, seconds, stop):
-    # The console and standard error once the program has ended; TimeoutExpired after
-    # ``seconds``; Stopped as soon as ``stop`` (a threading.Event) is set.
+def _communicate(proc: subprocess.Popen, deadline, stop):
+    # The console and standard error once the program has ended; TimeoutExpired once the
+    # clock passes ``deadline`` (time.monotonic(), None: no limit); Stopped as soon as
+    # ``stop`` (a threading.Event) is set.
     if stop is None:
-        return proc.communicate(timeout=seconds)
-    deadline = None if seconds is None else time.monotonic() + seconds
+        return proc.communicate(timeout=None if deadline is None
+                                else max(0.0, deadline - time.monotonic()))
     while True:
         if stop.is_set():
             raise Stopped()
@@ -191,12 +192,13 @@ def _communicate(proc: subprocess.Popen, seconds, stop):
                 raise
 
 
-def _wait(proc: subprocess.Popen, seconds, stop=None):
+def _wait(proc: subprocess.Popen, deadline, stop=None):
     """The program's console and standard error once it has ended, and whether it was
-    stopped for taking longer than ``seconds``. An interrupt (Ctrl-C), or ``stop`` set,
-    stops it the way Ctrl-C at its own terminal would, and is passed on."""
+    stopped for running past ``deadline`` (time.monotonic(), taken before it was started,
+    so that the time before the wait began counts too). An interrupt (Ctrl-C), or ``stop``
+    set, stops it the way Ctrl-C at its own terminal would, and is passed on."""
     try:
-        out, err = _communicate(proc, seconds, stop)
+        out, err = _communicate(proc, deadline, stop)
         return out, err, False
     except subprocess.TimeoutExpired:
         proc.send_signal(signal.SIGTERM)
@@ -227,10 +229,11 @@ def _run_in(prepared: Prepared, folder: Path, exe: str, args, seconds, keep: boo
     raise_first(program_check(exe, folder, TASK_FILE_NAME, ["--csv", TABLE_FILE_NAME], seconds),
                 TASK_FILE_NAME)
     since = (folder / TASK_FILE_NAME).stat().st_mtime_ns
+    deadline = None if seconds is None else time.monotonic() + seconds
     proc = subprocess.Popen([exe, "--csv", TABLE_FILE_NAME, *map(str, args), TASK_FILE_NAME],
                             cwd=folder, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, text=True, errors="replace")
-    console, stderr, timed_out = _wait(proc, seconds, stop)
+    console, stderr, timed_out = _wait(proc, deadline, stop)
     table = folder / TABLE_FILE_NAME
     series = read_table(table) if table.exists() else []
     states = final_states_of(task, folder, series, since)
@@ -239,7 +242,8 @@ def _run_in(prepared: Prepared, folder: Path, exe: str, args, seconds, keep: boo
                     status=proc.returncode, folder=folder if keep else None, task=task,
                     profiles=read_profile(profiles) if profiles.exists() else None)
     if timed_out:
-        raise RunTimeout(console_message(console) or f"stopped after {seconds:g} s",
+        said = console_message(console)
+        raise RunTimeout("\n".join(filter(None, [f"the run took more than {seconds:g} s", said])),
                          proc.returncode, console, stderr, located_error(stderr),
                          folder if keep else None, result, seconds)
     if proc.returncode != 0 or not ended_normally(console):

@@ -3,6 +3,8 @@ the output files, and a failed run raises RunError with the console's message.""
 
 import os
 import re
+import subprocess
+import time
 
 import numpy as np
 import pytest
@@ -243,6 +245,21 @@ def test_a_run_that_ignores_the_request_to_stop_is_killed(tmp_path, monkeypatch)
         batchrect.run(DEFAULT, program=exe, timeout=0.2)
     assert e.value.status == -9
 
+
+
+def test_the_time_limit_counts_from_the_start_of_the_program(tmp_path, monkeypatch):
+    # A program that ends while the waiting thread is held up elsewhere (a loaded machine)
+    # has still run past its time when the wait begins after the limit.
+    started = subprocess.Popen
+
+    class HeldUp(started):
+        def __init__(self, *args, **kwargs):
+            super().__init__(*args, **kwargs)
+            time.sleep(0.3)
+
+    monkeypatch.setattr(subprocess, "Popen", HeldUp)
+    with pytest.raises(batchrect.RunTimeout, match="more than 0.1 s"):
+        batchrect.run(DEFAULT, program=fake_program(tmp_path, "exit 0"), timeout=0.1)
 
 @pytest.mark.parametrize("timeout", [0, -1.0, float("nan"), float("inf"), "5", True])
 def test_a_timeout_that_is_no_time_is_refused_naming_it(program, timeout):
