@@ -1,8 +1,12 @@
-// The boiling-point searches of consecutive stages, side by side.
+// The boiling-point searches of consecutive stages in slots side by side, and the choice
+// of the routine.
 #include "model/fast/stage_searches.h"
 
 #include <cmath>
 
+#include "model/fast/pow10s_avx2.h"
+#include "model/fast/pow10s_avx512.h"
+#include "model/fast/stage_bracket.h"
 #include "model/fast/vapour_pressure.h"
 #include "solvers/zero_finder.h"
 
@@ -10,28 +14,7 @@ namespace batchrect {
 
 namespace {
 
-constexpr double TMIN = 300.0;   // K, lower end of the search for every stage
-constexpr double TMAX = 450.0;   // K, upper end
-constexpr double TTOL = 1.0e-4;  // K, absolute tolerance on the boiling temperature
-constexpr double FTOL = 0.0;     // residual threshold: only an exact zero stops early
-constexpr int SIDE_BY_SIDE = 6;  // searches one thread runs at once
-
-// The vapour pressures at the two ends of the search. Every stage's search starts
-// with a residual at TMIN and one at TMAX, so these twenty powers are the same for
-// every stage of every evaluation and are computed once.
-struct BracketEnds {
-  BracketEnds() {
-    vapour_pressures(TMIN, low);
-    vapour_pressures(TMAX, high);
-  }
-  double low[NKOMP];
-  double high[NKOMP];
-};
-
-const BracketEnds& bracket_ends() {
-  static const BracketEnds ends;
-  return ends;
-}
+constexpr int SIDE_BY_SIDE = 6;  // searches one thread runs at once in slots
 
 // A search and the stage it works on.
 struct Slot {
@@ -40,11 +23,40 @@ struct Slot {
   double sump = 0.0;
 };
 
+StageSearches choose_stage_searches() {
+#if defined(BATCHRECT_HAVE_AVX512_PATH)
+  if (host_has_avx512()) return search_stages_lanes8;
+#endif
+#if defined(BATCHRECT_HAVE_AVX2_PATH)
+  if (host_has_avx2()) return search_stages_lanes4;
+#endif
+  return search_stages_slots;
+}
+
 }  // namespace
+
+const BracketEnds& bracket_ends() {
+  static const BracketEnds ends = [] {
+    BracketEnds e;
+    vapour_pressures(TMIN, e.low);
+    vapour_pressures(TMAX, e.high);
+    return e;
+  }();
+  return ends;
+}
+
+StageSearches host_stage_searches() {
+  static const StageSearches chosen = choose_stage_searches();
+  return chosen;
+}
+
+void search_stages(const double* X, Column& col, int first, int end, StageTally& tally) {
+  host_stage_searches()(X, col, first, end, tally);
+}
 
 // Each slot works on one stage until its search ends, then takes the next stage not yet
 // started. Every round the slots' temperatures go to the vapour pressures together.
-void search_stages(const double* X, Column& col, int first, int end, StageTally& tally) {
+void search_stages_slots(const double* X, Column& col, int first, int end, StageTally& tally) {
   const BracketEnds& ends = bracket_ends();
   const VapourPressures pressures = host_vapour_pressures();
   Slot slots[SIDE_BY_SIDE];
@@ -94,7 +106,7 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
       // The search has ended: its last residual's vapour is the stage's, and a stage
       // whose last vapour sum is far from 1 (it boils below TMIN) gets the marker 0.0.
       for (int i = 0; i < NKOMP; ++i) col.YVAP[o + i] = y[i];
-      col.TBOIL[s.stage] = std::fabs(s.sump) > 1.0 + TTOL ? 0.0 : s.search.abscissa();
+      col.TBOIL[s.stage] = boils_below_bracket(s.sump) ? 0.0 : s.search.abscissa();
       if (s.stage == end - 1) tally.last_sump = s.sump;
       if (next < end) {
         s.stage = next++;

@@ -1,7 +1,7 @@
 #pragma once
-// The boiling-point searches of a run of consecutive stages, a few side by side on one
-// thread: each search waits on its own residual, so several of them keep the
-// processor busy where one would leave it waiting.
+// The boiling-point searches of a run of consecutive stages on one thread: several of
+// them at once, so that the processor is kept busy where one search, waiting on its own
+// residual, would leave it idle.
 #include <cstdint>
 
 #include "model/column.h"
@@ -18,6 +18,19 @@ struct StageTally {
 // pseudo-component fractions X. Each stage's search is the one the zero finder's driver
 // makes over the whole bracket: the same residuals in the same order, so the same
 // doubles whichever stages run beside it. Writes only those stages' TBOIL and YVAP.
+// Runs the routine below that this processor takes.
 void search_stages(const double* X, Column& col, int first, int end, StageTally& tally);
+
+// The routines, all with the contract of search_stages and the same doubles:
+using StageSearches = void (*)(const double* X, Column& col, int first, int end, StageTally& tally);
+// six searches side by side in slots of one resumable zero finder each (any x86-64);
+void search_stages_slots(const double* X, Column& col, int first, int end, StageTally& tally);
+// four stages in lock-step in the lanes of AVX2 registers (only where host_has_avx2());
+void search_stages_lanes4(const double* X, Column& col, int first, int end, StageTally& tally);
+// eight stages in lock-step in the lanes of AVX-512 registers (only where host_has_avx512()).
+void search_stages_lanes8(const double* X, Column& col, int first, int end, StageTally& tally);
+
+// The widest of them this processor runs.
+StageSearches host_stage_searches();
 
 }  // namespace batchrect
