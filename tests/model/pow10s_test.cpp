@@ -15,6 +15,7 @@
 #include "bits.h"
 #include "model/fast/pow10s.h"
 #include "model/fast/pow10s_avx2.h"
+#include "model/fast/pow10s_avx512.h"
 
 namespace batchrect {
 namespace {
@@ -58,6 +59,27 @@ void quad_of(const float* e, double* value) {
 #endif
 }
 
+// The eight powers of an octet as the stage searches take them on a processor with AVX-512.
+void octet_of(const float* e, double* value) {
+#if defined(BATCHRECT_HAVE_AVX512_PATH)
+  const unsigned open = POW10S_FAST8_AVX512(e, value);
+  for (int l = 0; l < 8; ++l) {
+    if (open & (1u << l)) value[l] = library(e[l]);
+  }
+#else
+  (void)e;
+  (void)value;
+#endif
+}
+
+bool octets_run_here() {
+#if defined(BATCHRECT_HAVE_AVX512_PATH)
+  return host_has_avx512();
+#else
+  return false;
+#endif
+}
+
 bool quads_run_here() {
 #if defined(BATCHRECT_HAVE_AVX2_PATH)
   return host_has_avx2();
@@ -70,8 +92,8 @@ bool quads_run_here() {
 // of 0 .. 1.75 with the sign bit set and of 0 .. 1.5 without, about 2.1e9 in all,
 // shared out over the machine's cores. Each goes through every lane of both widths the
 // program can run with, and so through the fallback window they share: float n is
-// paired with float n+1 of the same walk, and starts a quad of floats n .. n+3 (where
-// the processor runs quads).
+// paired with float n+1 of the same walk, starts a quad of floats n .. n+3 (where the
+// processor runs quads) and an octet of floats n .. n+7 (where it runs octets).
 TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
   const std::uint64_t negative = bits_of(1.75f) + 1;  // +0 .. 1.75 -> with the sign bit
   const std::uint64_t positive = bits_of(1.5f) + 1;
@@ -82,6 +104,7 @@ TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
                                  : static_cast<std::uint32_t>(n - negative));
   };
   const bool quads = quads_run_here();
+  const bool octets = octets_run_here();
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   std::atomic<std::uint64_t> mismatches{0};
   std::atomic<std::uint32_t> first_bad{0};
@@ -91,28 +114,32 @@ TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
       const std::uint64_t begin = total * w / workers;
       const std::uint64_t end = total * (w + 1) / workers;
       std::uint64_t bad = 0;
-      // Floats n .. n+3 and the library's powers of them.
-      float e[4];
-      double want[4];
-      for (int l = 0; l < 4; ++l) {
+      // Floats n .. n+7 and the library's powers of them.
+      float e[8];
+      double want[8];
+      for (int l = 0; l < 8; ++l) {
         e[l] = nth(begin + l);
         want[l] = library(e[l]);
       }
       for (std::uint64_t n = begin; n < end; ++n) {
-        double got[4];
+        double got[8];
         pair_of(e[0], e[1], got);
         bool ok = bits_of(got[0]) == bits_of(want[0]) && bits_of(got[1]) == bits_of(want[1]);
         if (quads) {
           quad_of(e, got);
           for (int l = 0; l < 4; ++l) ok = ok && bits_of(got[l]) == bits_of(want[l]);
         }
+        if (octets) {
+          octet_of(e, got);
+          for (int l = 0; l < 8; ++l) ok = ok && bits_of(got[l]) == bits_of(want[l]);
+        }
         if (!ok && bad++ == 0) first_bad = bits_of(e[0]);
-        for (int l = 0; l < 3; ++l) {
+        for (int l = 0; l < 7; ++l) {
           e[l] = e[l + 1];
           want[l] = want[l + 1];
         }
-        e[3] = nth(n + 4);
-        want[3] = library(e[3]);
+        e[7] = nth(n + 8);
+        want[7] = library(e[7]);
       }
       mismatches += bad;
     });
@@ -120,6 +147,7 @@ TEST(PowerOfTen, EveryExponentOfTheTableRangeMatchesTheLibrary) {
   for (std::thread& t : pool) t.join();
   EXPECT_EQ(mismatches.load(), 0u) << "first at e = " << float_of(first_bad.load());
   if (!quads) std::printf("this processor has no AVX2: the quads were not checked\n");
+  if (!octets) std::printf("this processor has no AVX-512: the octets were not checked\n");
 }
 
 // Just outside the range, far outside it, and the values without a number.
@@ -128,6 +156,14 @@ TEST(PowerOfTen, OutsideTheRangeItIsTheLibrary) {
                          400.0f, -400.0f, INFINITY, -INFINITY};
   for (const float e : cases) EXPECT_TRUE(same_as_library(e)) << e;
   EXPECT_TRUE(std::isnan(POW10S(NAN)));
+  if (octets_run_here()) {
+    const float octet[8] = {cases[0], cases[1], 3.0f, 400.0f, -INFINITY, INFINITY, NAN, 0.5f};
+    double got[8];
+    octet_of(octet, got);
+    for (int l = 0; l < 6; ++l) EXPECT_EQ(bits_of(got[l]), bits_of(library(octet[l]))) << octet[l];
+    EXPECT_TRUE(std::isnan(got[6]));
+    EXPECT_EQ(bits_of(got[7]), bits_of(library(0.5f)));
+  }
 }
 
 // Whole exponents give the exact powers.

@@ -171,9 +171,6 @@ struct Lanes {
       open[i] = L::pow10(L::widen(ef), P[i]) & live;
       any |= open[i];
     }
-#if defined(EXP_NOLIBM) || defined(EXP_NOGATHER)
-    any = 0;
-#endif
     if (any != 0) settle_open(e, open, any, P);
   }
 
