@@ -12,6 +12,9 @@
 #include "model/durekt02.h"
 #include "model/equilibrium.h"
 #include "model/fast/pow10s.h"
+#include "model/fast/pow10s_avx2.h"
+#include "model/fast/pow10s_avx512.h"
+#include "model/fast/stage_searches.h"
 #include "model/fast/stage_team.h"
 #include "model/fast/vapour_pressure.h"
 #include "solvers/d02paf.h"
@@ -135,6 +138,25 @@ void BM_RAVID02(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(fx.col.NRES) / (state.iterations() * fx.col.MTAR));
 }
 BENCHMARK(BM_RAVID02)->Arg(6)->Arg(100);
+
+// The boiling points of every stage by each routine of the stage searches this processor
+// runs (skipped where it cannot run one).
+void BM_search_stages(benchmark::State& state, StageSearches search, bool runs_here) {
+  if (!runs_here) {
+    state.SkipWithError("this processor cannot run it");
+    return;
+  }
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  StageTally tally;
+  for (auto _ : state) {
+    search(fx.Y.data(), fx.col, 0, fx.col.MTAR, tally);
+    benchmark::DoNotOptimize(fx.col.TBOIL);
+  }
+}
+BENCHMARK_CAPTURE(BM_search_stages, slots, search_stages_slots, true)->Arg(6)->Arg(100);
+BENCHMARK_CAPTURE(BM_search_stages, lanes4, search_stages_lanes4, host_has_avx2())->Arg(6)->Arg(100);
+BENCHMARK_CAPTURE(BM_search_stages, lanes8, search_stages_lanes8, host_has_avx512())->Arg(6)->Arg(100);
+
 
 // The same searches shared out over a team of threads (stages, threads), the team as a
 // run would start it with no lower bound on the stages per thread.

@@ -38,6 +38,11 @@ namespace batchrect::stage_lanes {
 // from one round to the next.
 #define BATCHRECT_LANES_INLINE inline __attribute__((always_inline))
 
+// The constants of the vapour pressures as doubles, for blocks of any width.
+struct Antoine {
+  double A[NKOMP], B[NKOMP], C[NKOMP];
+};
+
 template <class L>
 struct Lanes {
   using D = typename L::D;
@@ -135,11 +140,6 @@ struct Lanes {
     s.X = live ? s.b : s.X;
   }
 
-  // The constants of the vapour pressures as doubles.
-  struct Antoine {
-    double A[NKOMP], B[NKOMP], C[NKOMP];
-  };
-
   // The library's share of a round, out of line so that the round's own registers are
   // set aside once for all of it: the powers the table path left open, lane after lane
   // and component after component.
@@ -156,134 +156,175 @@ struct Lanes {
     }
   }
 
-  // P[i][l] = 10^e_i(T[l]) for the lanes in `live` (the others get whatever the table
-  // path leaves): the quotient and the exponent rounded to single precision as the
-  // scalar routine rounds them, the table path for all, then the library for each
-  // power it leaves open.
-  BATCHRECT_LANES_INLINE static void pressures(const Antoine& k, D T, unsigned live, double (*P)[W]) {
-    alignas(64) float e[NKOMP][W];
-    unsigned open[NKOMP];
-    unsigned any = 0;
+  // P[g][i][l] = 10^e_i(T[g][l]) for the lanes in live[g] of each of G blocks (the
+  // other lanes get whatever the table path leaves): the quotient and the exponent
+  // rounded to single precision as the scalar routine rounds them, the table path for
+  // all, then the library for each power it leaves open. The blocks' work is
+  // independent, so it goes side by side, component by component.
+  template <int G>
+  BATCHRECT_LANES_INLINE static void pressures(const Antoine& k, const D* T, const unsigned* live,
+                                               double (*P)[NKOMP][W]) {
+    alignas(64) float e[G][NKOMP][W];
+    unsigned open[G][NKOMP];
+    unsigned any[G] = {};
     for (int i = 0; i < NKOMP; ++i) {
-      const D q = L::widen(__builtin_convertvector(k.B[i] / (T + k.C[i]), F));
-      const F ef = __builtin_convertvector(k.A[i] - q, F);
-      std::memcpy(e[i], &ef, sizeof ef);
-      open[i] = L::pow10(L::widen(ef), P[i]) & live;
-      any |= open[i];
+#pragma GCC unroll 4
+      for (int g = 0; g < G; ++g) {
+        if (live[g] == 0) continue;
+        const D q = L::widen(__builtin_convertvector(k.B[i] / (T[g] + k.C[i]), F));
+        const F ef = __builtin_convertvector(k.A[i] - q, F);
+        std::memcpy(e[g][i], &ef, sizeof ef);
+        open[g][i] = L::pow10(L::widen(ef), P[g][i]) & live[g];
+        any[g] |= open[g][i];
+      }
     }
-    if (any != 0) settle_open(e, open, any, P);
+    for (int g = 0; g < G; ++g) {
+      if (any[g] != 0) settle_open(e[g], open[g], any[g], P[g]);
+    }
   }
 
-  // The stages of the block, s0 + 0 .. s0 + n - 1, and what their searches leave.
+  // G blocks of W consecutive stages from s0 on, and what their searches leave.
+  template <int G>
   struct Block {
-    const double* X;
     Column& col;
     int s0;
     int last;  // the run's last stage: its last vapour sum is the run's
     StageTally& tally;
-    double x[NKOMP][W];  // each lane's liquid, component by component; 0 in unused lanes
+    double x[G][NKOMP][W];  // each lane's liquid, component by component; 0 in unused lanes
 
-    // The vapour sums in component order, y = P x as bubble_sum forms them. P_i is
-    // lane-wise (the step rounds) or one value for all lanes (the bracket ends).
+    // The vapour sums of block g in component order, y = P x as bubble_sum forms them.
+    // P_i is lane-wise (the step rounds) or one value for all lanes (the bracket ends).
     template <class Pressure>
-    BATCHRECT_LANES_INLINE D vapour_sum(Pressure P) const {
+    BATCHRECT_LANES_INLINE D vapour_sum(int g, Pressure P) const {
       D sum{};
-      for (int i = 0; i < NKOMP; ++i) {
-        sum = sum + P(i) * load(x[i]);
-      }
+      for (int i = 0; i < NKOMP; ++i) sum = sum + P(i) * load(x[g][i]);
       return sum;
     }
 
-    // The lanes in `ended` have had their last residual: the stage's vapour is that
-    // residual's x P (the same product once more), its temperature the search's result,
-    // or the marker 0.0 where the last vapour sum shows it boils below TMIN.
+    // The lanes in `ended` of block g have had their last residual: the stage's vapour
+    // is that residual's x P (the same product once more), its temperature the search's
+    // result, or the marker 0.0 where the last vapour sum shows it boils below TMIN.
     template <class PressureAt>
-    void leave(unsigned ended, D sum, D T, PressureAt P) {
+    void leave(int g, unsigned ended, D sum, D T, PressureAt P) {
       for (; ended != 0; ended &= ended - 1) {
         const int l = __builtin_ctz(ended);
-        const int stage = s0 + l;
+        const int stage = s0 + g * W + l;
         double* y = col.YVAP + stage * NKOMP;
-        for (int i = 0; i < NKOMP; ++i) y[i] = P(i, l) * x[i][l];
+        for (int i = 0; i < NKOMP; ++i) y[i] = P(i, l) * x[g][i][l];
         col.TBOIL[stage] = boils_below_bracket(sum[l]) ? 0.0 : T[l];
         if (stage == last) tally.last_sump = sum[l];
       }
     }
   };
 
-  BATCHRECT_LANES_INLINE static void search_block(const Antoine& k, Block& blk, int n) {
+  // The searches of G blocks side by side, block g with n[g] stages (at least one).
+  template <int G>
+  BATCHRECT_LANES_INLINE static void search_blocks(const Antoine& k, Block<G>& blk, const int* n) {
     const BracketEnds& ends = bracket_ends();
     D lane;
     for (int l = 0; l < W; ++l) lane[l] = l;
-    const M present = lane < static_cast<double>(n);
-    M live = present;
+    State s[G];
+    M live[G];
+    unsigned bits[G];
+    unsigned any = 0;
+#pragma GCC unroll 4
+    for (int g = 0; g < G; ++g) {
+      // The first round, every lane at TMIN: an exact zero ends the search there.
+      const M present = lane < static_cast<double>(n[g]);
+      const D sum1 = blk.vapour_sum(g, [&](int i) { return ends.low[i]; });
+      blk.tally.evaluations += static_cast<unsigned>(n[g]);
+      const D f1 = sum1 - 1.0;
+      live[g] = present & ~(f1 == 0.0);
+      blk.leave(g, L::bits(present & ~live[g]), sum1, splat(TMIN), [&](int i, int) { return ends.low[i]; });
 
-    // The first round, every lane at TMIN: an exact zero ends the search there.
-    const D sum1 = blk.vapour_sum([&](int i) { return ends.low[i]; });
-    blk.tally.evaluations += static_cast<unsigned>(n);
-    const D f1 = sum1 - 1.0;
-    live &= ~(f1 == 0.0);
-    blk.leave(L::bits(present & ~live), sum1, splat(TMIN), [&](int i, int) { return ends.low[i]; });
-    if (L::bits(live) == 0) return;
-
-    // The second round, every lane still searching at TMAX: an exact zero, or no sign
-    // change between the ends, ends the search there. The others start the engine from
-    // both ends, b = TMAX, a = c = TMIN, and take its first step.
-    const M before = live;
-    const D sum2 = blk.vapour_sum([&](int i) { return ends.high[i]; });
-    blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(L::bits(live)));
-    const D f2 = sum2 - 1.0;
-    live &= ~((f2 == 0.0) | ~((f2 < 0.0) ^ (f1 < 0.0)));
-    State s;
-    s.b = splat(TMAX);
-    s.fb = f2;
-    s.a = splat(TMIN);
-    s.fa = f1;
-    s.c = s.a;
-    s.fc = f1;
-    s.d = D{};
-    s.fd = D{};
-    s.step = D{};
-    s.half_width = D{};
-    s.passes = D{};
-    s.X = live ? splat(TMIN) : splat(TMAX);
-    make_b_the_better_end(s, live);
-    test_and_step(s, live);
-    blk.leave(L::bits(before & ~live), sum2, s.X, [&](int i, int) { return ends.high[i]; });
+      // The second round, every lane still searching at TMAX: an exact zero, or no sign
+      // change between the ends, ends the search there. The others start the engine
+      // from both ends, b = TMAX, a = c = TMIN, and take its first step.
+      const M before = live[g];
+      const D sum2 = blk.vapour_sum(g, [&](int i) { return ends.high[i]; });
+      blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(L::bits(before)));
+      const D f2 = sum2 - 1.0;
+      live[g] &= ~((f2 == 0.0) | ~((f2 < 0.0) ^ (f1 < 0.0)));
+      State& sg = s[g];
+      sg.b = splat(TMAX);
+      sg.fb = f2;
+      sg.a = splat(TMIN);
+      sg.fa = f1;
+      sg.c = sg.a;
+      sg.fc = f1;
+      sg.d = D{};
+      sg.fd = D{};
+      sg.step = D{};
+      sg.half_width = D{};
+      sg.passes = D{};
+      sg.X = live[g] ? splat(TMIN) : splat(TMAX);
+      make_b_the_better_end(sg, live[g]);
+      test_and_step(sg, live[g]);
+      blk.leave(g, L::bits(before & ~live[g]), sum2, sg.X, [&](int i, int) { return ends.high[i]; });
+      bits[g] = L::bits(live[g]);
+      any |= bits[g];
+    }
 
     // The steps: every lane still searching at its own temperature.
-    alignas(64) double P[NKOMP][W];
-    for (unsigned bits = L::bits(live); bits != 0; bits = L::bits(live)) {
-      const M was = live;
-      pressures(k, s.X, bits, P);
-      const D sum = blk.vapour_sum([&](int i) { return load(P[i]); });
-      blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(bits));
-      const D f = sum - 1.0;
-      live &= ~(f == 0.0);
-      s.fb = f;
-      update_bracket(s);
-      make_b_the_better_end(s, live);
-      test_and_step(s, live);
-      blk.leave(L::bits(was & ~live), sum, s.X, [&](int i, int l) { return P[i][l]; });
+    alignas(64) double P[G][NKOMP][W];
+    while (any != 0) {
+      D T[G];
+      for (int g = 0; g < G; ++g) T[g] = s[g].X;
+      pressures<G>(k, T, bits, P);
+      any = 0;
+#pragma GCC unroll 4
+      for (int g = 0; g < G; ++g) {
+        if (bits[g] == 0) continue;
+        const M was = live[g];
+        const D sum = blk.vapour_sum(g, [&](int i) { return load(P[g][i]); });
+        blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(bits[g]));
+        const D f = sum - 1.0;
+        live[g] &= ~(f == 0.0);
+        State& sg = s[g];
+        sg.fb = f;
+        update_bracket(sg);
+        make_b_the_better_end(sg, live[g]);
+        test_and_step(sg, live[g]);
+        blk.leave(g, L::bits(was & ~live[g]), sum, sg.X, [&](int i, int l) { return P[g][i][l]; });
+        bits[g] = L::bits(live[g]);
+        any |= bits[g];
+      }
     }
   }
 
-  // The stages first .. end-1 in blocks of W consecutive stages; the last block has as
-  // many lanes as stages are left.
-  static void search(const double* X, Column& col, int first, int end, StageTally& tally) {
+  static Antoine antoine() {
     Antoine k;
     for (int i = 0; i < NKOMP; ++i) {
       k.A[i] = ANTA[i];
       k.B[i] = ANTB[i];
       k.C[i] = ANTC[i];
     }
-    for (int s0 = first; s0 < end; s0 += W) {
-      const int n = end - s0 < W ? end - s0 : W;
-      Block blk{X, col, s0, end - 1, tally, {}};
+    return k;
+  }
+
+  // The searches of stages s0 .. s0+n-1 in G blocks side by side (n at most G W, more
+  // than (G-1) W); `last` is the run's last stage.
+  template <int G>
+  static void blocks(const Antoine& k, const double* X, Column& col, int s0, int n, int last, StageTally& tally) {
+    Block<G> blk{col, s0, last, tally, {}};
+    int lanes[G];
+    for (int g = 0; g < G; ++g) {
+      const int left = n - g * W;
+      lanes[g] = left < W ? left : W;
       for (int i = 0; i < NKOMP; ++i) {
-        for (int l = 0; l < W; ++l) blk.x[i][l] = l < n ? X[(s0 + l) * NKOMP + i] : 0.0;
+        for (int l = 0; l < W; ++l) blk.x[g][i][l] = l < lanes[g] ? X[(s0 + g * W + l) * NKOMP + i] : 0.0;
       }
-      search_block(k, blk, n);
     }
+    search_blocks<G>(k, blk, lanes);
+  }
+
+  // The stages first .. end-1 two blocks of W consecutive stages at a time while more
+  // than one block is left; the last block has as many lanes as stages are left.
+  static void search(const double* X, Column& col, int first, int end, StageTally& tally) {
+    const Antoine k = antoine();
+    int s0 = first;
+    for (; end - s0 > W; s0 += 2 * W) blocks<2>(k, X, col, s0, end - s0 < 2 * W ? end - s0 : 2 * W, end - 1, tally);
+    if (s0 < end) blocks<1>(k, X, col, s0, end - s0, end - 1, tally);
   }
 };
 
