@@ -140,17 +140,16 @@ struct Lanes {
     s.X = live ? s.b : s.X;
   }
 
-  // The library's share of a round, out of line so that the round's own registers are
-  // set aside once for all of it: the powers the table path left open, lane after lane
-  // and component after component.
-  __attribute__((noinline)) static void settle_open(const float (*e)[W], const unsigned* open, unsigned lanes,
-                                                    double (*P)[W]) {
-    for (; lanes != 0; lanes &= lanes - 1) {
-      const int l = __builtin_ctz(lanes);
-      unsigned components = 0;
-      for (int i = 0; i < NKOMP; ++i) components |= ((open[i] >> l) & 1u) << i;
-      for (; components != 0; components &= components - 1) {
-        const int i = __builtin_ctz(components);
+  // The library's share of a block's round, out of line so that the round's own
+  // registers are set aside once for all of it: each power the table path left open,
+  // component after component and lane after lane. Each power is settled on its own, so
+  // the order changes no bit; this one was measured faster than lane after lane (no
+  // per-lane gathering of the components' bits, and a component's powers of neighbouring
+  // stages, often of nearly the same exponent, one after another in the library).
+  __attribute__((noinline)) static void settle_open(const float (*e)[W], const unsigned* open, double (*P)[W]) {
+    for (int i = 0; i < NKOMP; ++i) {
+      for (unsigned lanes = open[i]; lanes != 0; lanes &= lanes - 1) {
+        const int l = __builtin_ctz(lanes);
         P[i][l] = POW10S_LIBM(e[i][l]);
       }
     }
@@ -179,7 +178,7 @@ struct Lanes {
       }
     }
     for (int g = 0; g < G; ++g) {
-      if (any[g] != 0) settle_open(e[g], open[g], any[g], P[g]);
+      if (any[g] != 0) settle_open(e[g], open[g], P[g]);
     }
   }
 
