@@ -256,16 +256,13 @@ TEST_F(StageLanes, EveryRoutineGivesEveryStageWhatItsOwnSearchGives) {
   }
 }
 
-// The routine a run takes is the widest this processor has.
-TEST(StageLanesChoice, TheWidestRoutineThisProcessorRuns) {
-  StageSearches widest = search_stages_slots;
-#if defined(BATCHRECT_HAVE_AVX2_PATH)
-  if (host_has_avx2()) widest = search_stages_lanes4;
-#endif
+// A run takes the eight lanes where the processor has AVX-512, else the slots.
+TEST(StageLanesChoice, EightLanesWhereTheProcessorHasThemElseTheSlots) {
+  StageSearches chosen = search_stages_slots;
 #if defined(BATCHRECT_HAVE_AVX512_PATH)
-  if (host_has_avx512()) widest = search_stages_lanes8;
+  if (host_has_avx512()) chosen = search_stages_lanes8;
 #endif
-  EXPECT_EQ(host_stage_searches(), widest);
+  EXPECT_EQ(host_stage_searches(), chosen);
 }
 
 }  // namespace

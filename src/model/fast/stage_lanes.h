@@ -14,6 +14,14 @@
 // reads; the block ends when every lane has ended. The searches of the stages take 10
 // or 11 residuals each, so little is lost waiting for the last lane of a block.
 //
+// A round of one block is a chain, pressures to vapour sums to the engine's pass to the
+// next temperatures, so two blocks go side by side: the processor works on one block's
+// powers while the other's pass waits on its divisions and comparisons.
+//
+// The engine's state elements the stage searches never read are left out: the growth
+// count (track_growth) only marks a search as growing for a report no stage makes, and
+// its start size and growth factor only feed it.
+//
 // Include this only inside a region compiled for the width's instruction set, with a
 // lane type L of internal linkage:
 //   L::W           lanes in a register
@@ -63,10 +71,9 @@ struct Lanes {
   }
 
   // The search's state, lane by lane, named as in ZeroSearchState; X is where the next
-  // residual is wanted, and the result once the lane has ended. The engine's other
-  // elements are not needed here: the slopes live only inside a pass, the tolerance is
-  // the absolute one, and the growth count (which only marks a search the driver's
-  // tally would report as growing) is read by no stage.
+  // residual is wanted, and the result once the lane has ended. The slopes live only
+  // inside a pass, the tolerance is the absolute one (its scale is 1 at every b), and
+  // the tiny floor is X02AKF.
   struct State {
     D c, fc, b, fb, a, fa, d, fd;
     D step, half_width;

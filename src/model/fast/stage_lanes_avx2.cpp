@@ -1,4 +1,7 @@
-// Four stages' boiling-point searches in the lanes of AVX2 registers.
+// Four stages' boiling-point searches in the lanes of AVX2 registers. Measured slower
+// than the slots on the example's six stages and no faster on a hundred, so a run does
+// not choose it (host_stage_searches); kept, with its test and benchmark, for processors
+// on which that comes out otherwise.
 #include <cstdint>
 #include <cstring>
 

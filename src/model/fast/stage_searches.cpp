@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "model/fast/pow10s_avx2.h"
 #include "model/fast/pow10s_avx512.h"
 #include "model/fast/stage_bracket.h"
 #include "model/fast/vapour_pressure.h"
@@ -23,12 +22,12 @@ struct Slot {
   double sump = 0.0;
 };
 
+// The lanes of AVX-512 where the processor has them. Without them the slots: four lanes
+// of AVX2 were measured slower than the slots (whose pressures are AVX2 quads there) on
+// the six stages of the example, and no faster on a hundred.
 StageSearches choose_stage_searches() {
 #if defined(BATCHRECT_HAVE_AVX512_PATH)
   if (host_has_avx512()) return search_stages_lanes8;
-#endif
-#if defined(BATCHRECT_HAVE_AVX2_PATH)
-  if (host_has_avx2()) return search_stages_lanes4;
 #endif
   return search_stages_slots;
 }

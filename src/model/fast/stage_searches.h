@@ -25,12 +25,14 @@ void search_stages(const double* X, Column& col, int first, int end, StageTally&
 using StageSearches = void (*)(const double* X, Column& col, int first, int end, StageTally& tally);
 // six searches side by side in slots of one resumable zero finder each (any x86-64);
 void search_stages_slots(const double* X, Column& col, int first, int end, StageTally& tally);
-// four stages in lock-step in the lanes of AVX2 registers (only where host_has_avx2());
+// blocks of four stages in lock-step in the lanes of AVX2 registers (only where
+// host_has_avx2(); measured, not chosen: see host_stage_searches);
 void search_stages_lanes4(const double* X, Column& col, int first, int end, StageTally& tally);
-// eight stages in lock-step in the lanes of AVX-512 registers (only where host_has_avx512()).
+// blocks of eight stages in lock-step in the lanes of AVX-512 registers (only where
+// host_has_avx512()).
 void search_stages_lanes8(const double* X, Column& col, int first, int end, StageTally& tally);
 
-// The widest of them this processor runs.
+// The routine this processor runs: the eight lanes where it has AVX-512, else the slots.
 StageSearches host_stage_searches();
 
 }  // namespace batchrect
