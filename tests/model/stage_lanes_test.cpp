@@ -116,7 +116,8 @@ std::vector<std::vector<double>> liquids_with_exact_zeros() {
 
 // Random liquids of every kind: fractions that boil inside the bracket, the same scaled
 // so far down that they boil above it or so far up that they boil below it, one or two
-// components alone, an empty liquid, and the liquids with exact zeros.
+// components alone, an empty liquid, one with a fraction that is NaN or infinite, and the
+// liquids with exact zeros.
 std::vector<double> random_column(std::mt19937_64& rng, int stages,
                                   const std::vector<std::vector<double>>& exact) {
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -139,8 +140,17 @@ std::vector<double> random_column(std::mt19937_64& rng, int stages,
     } else if (kind == 7) {
       const int a = static_cast<int>(rng() % NKOMP), b = static_cast<int>(rng() % NKOMP);
       for (int i = 0; i < NKOMP; ++i) x[i] = i == a ? unit(rng) : (i == b ? unit(rng) : 0.0);
-    } else if (kind == 8 && rng() % 4 == 0) {
-      for (int i = 0; i < NKOMP; ++i) x[i] = 0.0;
+    } else if (kind == 8) {
+      // An empty liquid, and liquids no search can bracket: a fraction without a number
+      // or an infinite one.
+      const int how = static_cast<int>(rng() % 6);
+      if (how == 0) {
+        for (int i = 0; i < NKOMP; ++i) x[i] = 0.0;
+      } else if (how == 1) {
+        x[rng() % NKOMP] = std::nan("");
+      } else if (how == 2) {
+        x[rng() % NKOMP] = HUGE_VAL;
+      }
     }
   }
   return X;
