@@ -198,25 +198,30 @@ struct Lanes {
     StageTally& tally;
     double x[G][NKOMP][W];  // each lane's liquid, component by component; 0 in unused lanes
 
-    // The vapour sums of block g in component order, y = P x as bubble_sum forms them.
-    // P_i is lane-wise (the step rounds) or one value for all lanes (the bracket ends).
-    template <class Pressure>
-    BATCHRECT_LANES_INLINE D vapour_sum(int g, Pressure P) const {
+    // The vapour sums of block g in component order, y = P x as bubble_sum forms them,
+    // with the pressures of the bracket's ends (one value for all lanes) ...
+    BATCHRECT_LANES_INLINE D vapour_sum(int g, const double* P) const {
       D sum{};
-      for (int i = 0; i < NKOMP; ++i) sum = sum + P(i) * load(x[g][i]);
+      for (int i = 0; i < NKOMP; ++i) sum = sum + P[i] * load(x[g][i]);
+      return sum;
+    }
+    // ... or lane by lane.
+    BATCHRECT_LANES_INLINE D vapour_sum(int g, const double (*P)[W]) const {
+      D sum{};
+      for (int i = 0; i < NKOMP; ++i) sum = sum + load(P[i]) * load(x[g][i]);
       return sum;
     }
 
     // The lanes in `ended` of block g have had their last residual: the stage's vapour
-    // is that residual's x P (the same product once more), its temperature the search's
-    // result, or the marker 0.0 where the last vapour sum shows it boils below TMIN.
-    template <class PressureAt>
-    void leave(int g, unsigned ended, D sum, D T, PressureAt P) {
+    // is that residual's x P (the same product once more; P_i of lane l at
+    // P[i * per_component + l * per_lane]), its temperature the search's result, or the
+    // marker 0.0 where the last vapour sum shows it boils below TMIN.
+    void leave(int g, unsigned ended, D sum, D T, const double* P, int per_component, int per_lane) {
       for (; ended != 0; ended &= ended - 1) {
         const int l = __builtin_ctz(ended);
         const int stage = s0 + g * W + l;
         double* y = col.YVAP + stage * NKOMP;
-        for (int i = 0; i < NKOMP; ++i) y[i] = P(i, l) * x[g][i][l];
+        for (int i = 0; i < NKOMP; ++i) y[i] = P[i * per_component + l * per_lane] * x[g][i][l];
         col.TBOIL[stage] = boils_below_bracket(sum[l]) ? 0.0 : T[l];
         if (stage == last) tally.last_sump = sum[l];
       }
@@ -237,17 +242,17 @@ struct Lanes {
     for (int g = 0; g < G; ++g) {
       // The first round, every lane at TMIN: an exact zero ends the search there.
       const M present = lane < static_cast<double>(n[g]);
-      const D sum1 = blk.vapour_sum(g, [&](int i) { return ends.low[i]; });
+      const D sum1 = blk.vapour_sum(g, ends.low);
       blk.tally.evaluations += static_cast<unsigned>(n[g]);
       const D f1 = sum1 - 1.0;
       live[g] = present & ~(f1 == 0.0);
-      blk.leave(g, L::bits(present & ~live[g]), sum1, splat(TMIN), [&](int i, int) { return ends.low[i]; });
+      blk.leave(g, L::bits(present & ~live[g]), sum1, splat(TMIN), ends.low, 1, 0);
 
       // The second round, every lane still searching at TMAX: an exact zero, or no sign
       // change between the ends, ends the search there. The others start the engine
       // from both ends, b = TMAX, a = c = TMIN, and take its first step.
       const M before = live[g];
-      const D sum2 = blk.vapour_sum(g, [&](int i) { return ends.high[i]; });
+      const D sum2 = blk.vapour_sum(g, ends.high);
       blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(L::bits(before)));
       const D f2 = sum2 - 1.0;
       live[g] &= ~((f2 == 0.0) | ~((f2 < 0.0) ^ (f1 < 0.0)));
@@ -266,7 +271,7 @@ struct Lanes {
       sg.X = live[g] ? splat(TMIN) : splat(TMAX);
       make_b_the_better_end(sg, live[g]);
       test_and_step(sg, live[g]);
-      blk.leave(g, L::bits(before & ~live[g]), sum2, sg.X, [&](int i, int) { return ends.high[i]; });
+      blk.leave(g, L::bits(before & ~live[g]), sum2, sg.X, ends.high, 1, 0);
       bits[g] = L::bits(live[g]);
       any |= bits[g];
     }
@@ -282,7 +287,7 @@ struct Lanes {
       for (int g = 0; g < G; ++g) {
         if (bits[g] == 0) continue;
         const M was = live[g];
-        const D sum = blk.vapour_sum(g, [&](int i) { return load(P[g][i]); });
+        const D sum = blk.vapour_sum(g, P[g]);
         blk.tally.evaluations += static_cast<unsigned>(__builtin_popcount(bits[g]));
         const D f = sum - 1.0;
         live[g] &= ~(f == 0.0);
@@ -291,7 +296,7 @@ struct Lanes {
         update_bracket(sg);
         make_b_the_better_end(sg, live[g]);
         test_and_step(sg, live[g]);
-        blk.leave(g, L::bits(was & ~live[g]), sum, sg.X, [&](int i, int l) { return P[g][i][l]; });
+        blk.leave(g, L::bits(was & ~live[g]), sum, sg.X, &P[g][0][0], W, 1);
         bits[g] = L::bits(live[g]);
         any |= bits[g];
       }

@@ -15,11 +15,16 @@
 
 #if defined(BATCHRECT_HAVE_AVX2_PATH)
 
-// Everything below is compiled for AVX2 and has internal linkage, so no copy of it can
+// Everything below (GCC: the target pragma; clang: the target attribute on every function)
+// is compiled for AVX2 and has internal linkage, so no copy of it can
 // stand in for code the rest of the program runs on any x86-64. The headers it uses are
 // all included above, outside the region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 #include "model/fast/stage_lanes.h"
 
 namespace batchrect {
@@ -46,7 +51,11 @@ void search_stages_lanes4(const double* X, Column& col, int first, int end, Stag
 
 }  // namespace batchrect
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 

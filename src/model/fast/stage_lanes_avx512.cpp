@@ -12,11 +12,16 @@
 
 #if defined(BATCHRECT_HAVE_AVX512_PATH)
 
-// Everything below is compiled for AVX-512 and has internal linkage, so no copy of it can
+// Everything below (GCC: the target pragma; clang: the target attribute on every function)
+// is compiled for AVX-512 and has internal linkage, so no copy of it can
 // stand in for code the rest of the program runs on any x86-64. The headers it uses are
 // all included above, outside the region.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512dq"))), apply_to = function)
+#else
 #pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512dq")  // BATCHRECT_AVX512_TARGET
+#pragma GCC target("avx2,avx512f,avx512dq")
+#endif
 #include "model/fast/stage_lanes.h"
 
 namespace batchrect {
@@ -50,7 +55,11 @@ void search_stages_lanes8(const double* X, Column& col, int first, int end, Stag
 
 }  // namespace batchrect
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #else
 
