@@ -202,6 +202,31 @@ void BM_D02YAF(benchmark::State& state) {
 }
 BENCHMARK(BM_D02YAF)->Arg(6)->Arg(100);
 
+// The same step for S stages with the column's searches shared over a team of N threads
+// (no lower bound on the stages per thread): the whole of a step's work, the integrator's
+// and the hand-overs included.
+void BM_D02YAF_team(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  StageTeam team(static_cast<int>(state.range(1)));
+  fx.col.team = &team;
+  ColumnRhs rhs(fx.col);
+  const int N = fx.N();
+  std::vector<double> W(static_cast<std::size_t>(N) * 7, 0.0);
+  std::vector<double> Y(fx.Y);
+  const double X = 0.0;
+  const double H = 0.1;
+  rhs(X, fx.Y.data(), W.data());
+  for (auto _ : state) {
+    std::copy(fx.Y.begin(), fx.Y.begin() + N, Y.begin());
+    D02YAF(X, H, N, Y.data(), rhs, W.data(), N, 7);
+    benchmark::DoNotOptimize(Y.data());
+  }
+  fx.col.team = nullptr;
+}
+BENCHMARK(BM_D02YAF_team)
+    ->ArgsProduct({{12, 16, 24, 32, 48, 64, 100}, {1, 2, 3, 4}})
+    ->UseRealTime();
+
 // A whole call of the integrator: a fresh start over one output interval of the example
 // task (10 min), as the first interval of a run makes it.
 void BM_D02PAF_column(benchmark::State& state) {

@@ -11,6 +11,12 @@ void DUREKT02(const double& T, const double* Y, double* F, Column& col);
 // what DUREKT02 does after its boiling-point searches.
 void column_slopes(const double& T, const double* Y, double* F, const Column& col);
 
+// The derivatives of stages first+1 .. end alone (first counts from 0): stage j needs the
+// vapour of stages j-1 and j, so a thread that has searched a run of stages can compute
+// all of them but the run's first while the stage below is searched elsewhere.
+void column_slopes_of_stages(const double& T, const double* Y, double* F, const Column& col,
+                             int first, int end);
+
 // The column equations as the integrator sees them.
 class ColumnRhs : public Rhs {
  public:

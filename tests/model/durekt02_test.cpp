@@ -7,6 +7,7 @@
 #include "model/components.h"
 #include "model/conversions.h"
 #include "model/durekt02.h"
+#include "model/fast/stage_team.h"
 #include "basic_column.h"
 
 namespace batchrect {
@@ -219,6 +220,64 @@ TEST(ColumnEquations, SingleTrayIsLowestAndTopTray) {
                       {3, 1, 10.0 / 500.0},
                       {3, 10, -10.0 / 500.0}},
                      (50.0 + 40.0) / 12.0 * kVapourOfAPureLiquid);
+}
+
+// A tall column whose stages all hold different liquids: the basic one with a different
+// component doubled on every stage.
+struct TallColumn {
+  static constexpr int kStages = 41;
+  Column col;
+  double Y[kStages * NKOMP];
+  TallColumn() {
+    testing::set_basic_column(col);
+    col.MTAR = kStages;
+    for (int j = 0; j < kStages; ++j) {
+      for (int i = 0; i < NKOMP; ++i) Y[j * NKOMP + i] = basic_trace().Y0[i] * (i == j % NKOMP ? 2.0 : 1.0);
+    }
+  }
+};
+
+// The derivatives of any runs of stages that cover the column, put together, are those of
+// the whole column: each run's first stage takes its vapour from the stage below.
+TEST(ColumnEquations, RunsOfStagesGiveTheWholeColumnsDerivatives) {
+  TallColumn tall;
+  const int MTAR = TallColumn::kStages;
+  double whole[MTAR * NKOMP];
+  DUREKT02(25.0, tall.Y, whole, tall.col);
+  const std::vector<std::vector<int>> cuts = {{0, MTAR}, {0, 1, MTAR}, {0, 2, 3, MTAR - 1, MTAR},
+                                              {0, 7, 14, 21, 28, 35, MTAR}};
+  for (const std::vector<int>& cut : cuts) {
+    double F[MTAR * NKOMP];
+    for (double& f : F) f = -1.0;
+    for (std::size_t r = 0; r + 1 < cut.size(); ++r) {
+      column_slopes_of_stages(25.0, tall.Y, F, tall.col, cut[r], cut[r + 1]);
+    }
+    for (int k = 0; k < MTAR * NKOMP; ++k) ASSERT_EQ(F[k], whole[k]) << "cut of " << cut.size() - 1 << ", " << k;
+  }
+}
+
+// A team of any size gives the derivatives one thread gives, evaluation after evaluation,
+// and leaves the column's temperatures, vapour sum and count as one thread does.
+TEST(ColumnEquations, ATeamGivesTheDerivativesOfOneThread) {
+  TallColumn alone;
+  const int MTAR = TallColumn::kStages;
+  double want[MTAR * NKOMP];
+  DUREKT02(25.0, alone.Y, want, alone.col);
+  for (int threads = 1; threads <= 7; ++threads) {
+    TallColumn tall;
+    StageTeam team(threads);
+    tall.col.team = &team;
+    for (int evaluation = 1; evaluation <= 3; ++evaluation) {
+      double F[MTAR * NKOMP];
+      for (double& f : F) f = -1.0;
+      DUREKT02(25.0, tall.Y, F, tall.col);
+      for (int k = 0; k < MTAR * NKOMP; ++k) ASSERT_EQ(F[k], want[k]) << threads << " threads, " << k;
+      for (int j = 0; j < MTAR; ++j) ASSERT_EQ(tall.col.TBOIL[j], alone.col.TBOIL[j]) << threads << " threads";
+      EXPECT_EQ(tall.col.SUMP, alone.col.SUMP);
+      EXPECT_EQ(tall.col.NRES, alone.col.NRES * evaluation);
+    }
+    tall.col.team = nullptr;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The threads of the stage searches and their hand-over.
 #include "model/fast/stage_team.h"
 
+#include "model/durekt02.h"
+
 #include <pthread.h>
 #include <signal.h>
 
@@ -33,11 +35,22 @@ namespace {
 // on 2. So a thread for every 12 stages.
 constexpr int MIN_STAGES_PER_THREAD = 12;
 
-// An evaluation is cut into about this many blocks per thread, of at least
-// MIN_BLOCK_STAGES stages each, so that a thread that starts late or runs slow leaves
-// little to wait for.
-constexpr int BLOCKS_PER_THREAD = 3;
-constexpr int MIN_BLOCK_STAGES = 4;
+// An evaluation is cut into about BLOCKS_PER_THREAD blocks per thread, so that a thread
+// that starts late or runs slow leaves little to wait for. Every block but the last holds
+// a whole number of QUANTUM stages, and the blocks' lengths differ by at most a quantum.
+// The searches of a thread cost about the same per stage from four stages on whatever
+// their number, so the quantum is one stage; searches that run a fixed number of lanes
+// side by side want it to be that number. Both can be set for a variant build
+// (-DBATCHRECT_TEAM_BLOCKS=B, -DBATCHRECT_TEAM_QUANTUM=Q).
+#ifndef BATCHRECT_TEAM_BLOCKS
+#define BATCHRECT_TEAM_BLOCKS 3
+#endif
+#ifndef BATCHRECT_TEAM_QUANTUM
+#define BATCHRECT_TEAM_QUANTUM 1
+#endif
+constexpr int BLOCKS_PER_THREAD = BATCHRECT_TEAM_BLOCKS;
+constexpr int QUANTUM = BATCHRECT_TEAM_QUANTUM;
+static_assert(BLOCKS_PER_THREAD >= 1 && QUANTUM >= 1, "a block holds at least one stage");
 
 // How many pauses a helper spins for the next evaluation before it goes to sleep: long
 // enough to bridge the integrator's own work between two evaluations of a step, short
@@ -124,11 +137,11 @@ void StageTeam::claim_blocks(std::uint32_t evaluation) {
       continue;  // ticket now holds the current value
     }
     const int b = next_of(ticket);
-    const int MTAR = col_->MTAR;
-    const int first = b * block_stages_;
-    const int end = first + block_stages_ < MTAR ? first + block_stages_ : MTAR;
+    const int first = block_begin(b);
+    const int end = block_begin(b + 1);
     blocks_[b].tally = StageTally();
     search_stages(X_, *col_, first, end, blocks_[b].tally);
+    if (F_ != nullptr) column_slopes_of_stages(*T_, X_, F_, *col_, first == 0 ? 0 : first + 1, end);
     blocks_done_.fetch_add(1, std::memory_order_acq_rel);
     ticket = ticket_.load(std::memory_order_acquire);
   }
@@ -157,13 +170,16 @@ void StageTeam::helper_loop() {
   }
 }
 
-void StageTeam::search(const double* X, Column& col) {
-  const int MTAR = col.MTAR;
-  X_ = X;
-  col_ = &col;
-  block_stages_ = (MTAR + BLOCKS_PER_THREAD * threads_ - 1) / (BLOCKS_PER_THREAD * threads_);
-  if (block_stages_ < MIN_BLOCK_STAGES) block_stages_ = MIN_BLOCK_STAGES;
-  const int block_count = (MTAR + block_stages_ - 1) / block_stages_;
+int StageTeam::block_begin(int b) const {
+  const int first = QUANTUM * (b * quanta_ / block_count_);
+  return first < col_->MTAR ? first : col_->MTAR;
+}
+
+int StageTeam::run_evaluation() {
+  const int MTAR = col_->MTAR;
+  quanta_ = (MTAR + QUANTUM - 1) / QUANTUM;
+  block_count_ = BLOCKS_PER_THREAD * threads_ < quanta_ ? BLOCKS_PER_THREAD * threads_ : quanta_;
+  const int block_count = block_count_;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
   ticket_.store(evaluation << 32 | static_cast<std::uint64_t>(block_count) << 16,
@@ -176,8 +192,30 @@ void StageTeam::search(const double* X, Column& col) {
 
   std::uint64_t evaluations = 0;
   for (int b = 0; b < block_count; ++b) evaluations += blocks_[b].tally.evaluations;
-  if (block_count > 0) col.SUMP = blocks_[block_count - 1].tally.last_sump;
-  col.NRES += evaluations;
+  if (block_count > 0) col_->SUMP = blocks_[block_count - 1].tally.last_sump;
+  col_->NRES += evaluations;
+  return block_count;
+}
+
+void StageTeam::search(const double* X, Column& col) {
+  X_ = X;
+  col_ = &col;
+  T_ = nullptr;
+  F_ = nullptr;
+  run_evaluation();
+}
+
+void StageTeam::evaluate(const double& T, const double* X, double* F, Column& col) {
+  X_ = X;
+  col_ = &col;
+  T_ = &T;
+  F_ = F;
+  const int block_count = run_evaluation();
+  // The first stage of every block but the first, now that the stage below it is known.
+  for (int b = 1; b < block_count; ++b) {
+    const int first = block_begin(b);
+    column_slopes_of_stages(T, X, F, col, first, first + 1);
+  }
 }
 
 StageTeamScope::StageTeamScope(Column& col, int asked, int MTAR) : col_(col) {

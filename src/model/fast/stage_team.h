@@ -3,7 +3,9 @@
 // equations. The searches of different stages are independent, so the stages are cut
 // into blocks of consecutive stages that the threads claim one after another, and the
 // results are the same doubles whichever thread searches which block. A helper that the
-// system does not run at the moment only leaves its blocks to the others.
+// system does not run at the moment only leaves its blocks to the others. The thread that
+// searched a block also computes the derivatives of its stages that need no other
+// block's vapour, so the caller is left with one stage per block.
 //
 // The threads are started with the team, before any time loop. Between evaluations a
 // helper spins for a bounded number of pauses (an evaluation of a tall column follows
@@ -41,6 +43,12 @@ class StageTeam {
   // evaluations summed).
   void search(const double* X, Column& col);
 
+  // The column equations as DUREKT02 makes them: the searches as above, and the
+  // derivatives F at time T. The thread that searches a block of stages computes the
+  // derivatives of all of them but the block's first, whose stage below may be another
+  // thread's; the caller computes those once every block is done.
+  void evaluate(const double& T, const double* X, double* F, Column& col);
+
  private:
   struct alignas(64) Block {
     StageTally tally;
@@ -48,6 +56,11 @@ class StageTeam {
   void helper_loop();
   // Searches blocks of evaluation `evaluation` until none is left.
   void claim_blocks(std::uint32_t evaluation);
+  // Posts the evaluation of the job set in X_, col_, T_ and F_, takes blocks of it and
+  // waits for the others; returns the number of blocks.
+  int run_evaluation();
+  // The first stage of block b (counting from 0); block b + 1 starts where b ends.
+  int block_begin(int b) const;
 
   int threads_ = 1;
   std::thread* helpers_ = nullptr;
@@ -56,7 +69,10 @@ class StageTeam {
   // The evaluation being shared out: constant while any of its blocks is searched.
   const double* X_ = nullptr;
   Column* col_ = nullptr;
-  int block_stages_ = 1;  // stages in a block (the last one may have fewer)
+  const double* T_ = nullptr;  // the time of the derivatives; none: searches alone
+  double* F_ = nullptr;        // where the derivatives go
+  int block_count_ = 1;
+  int quanta_ = 1;  // the column's stages in whole quanta (the last one may be short)
 
   // The hand-over in one word: the evaluation's number (high 32 bits), its count of
   // blocks (16 bits) and the next block to claim (low 16 bits). A claim names the
