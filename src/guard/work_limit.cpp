@@ -10,14 +10,24 @@ namespace batchrect {
 
 using textio::Value;
 
-void WorkLimitedRhs::operator()(const double& x, const double* y, double* f) {
+// A safe point for a stop, and the evaluation at x taken from the budget.
+void WorkLimitedRhs::charge(const double& x) {
   stop_if_requested(run_, static_cast<double>(run_.calc.TPROC) + x);
   left_ -= run_.MTAR;
   if (left_ < 0.0) {
     stop_with(run_, RunError::TooMuchWork, {Value::R8(static_cast<double>(run_.calc.TPROC) + x)});
   }
   ++evaluations_;
+}
+
+void WorkLimitedRhs::operator()(const double& x, const double* y, double* f) {
+  charge(x);
   equations_(x, y, f);
+}
+
+void WorkLimitedRhs::formed(const double& x, const ElementWise& form, int n, const double* y, double* f) {
+  charge(x);
+  equations_.formed(x, form, n, y, f);
 }
 
 void check_state_is_finite(Run& run) {

@@ -24,10 +24,12 @@ class WorkLimitedRhs : public Rhs {
   WorkLimitedRhs(Rhs& equations, Run& run, double max_stage_evaluations)
       : equations_(equations), run_(run), left_(max_stage_evaluations) {}
   void operator()(const double& x, const double* y, double* f) override;
+  void formed(const double& x, const ElementWise& form, int n, const double* y, double* f) override;
   // Evaluations made so far.
   std::uint64_t evaluations() const { return evaluations_; }
 
  private:
+  void charge(const double& x);
   Rhs& equations_;
   Run& run_;
   double left_;

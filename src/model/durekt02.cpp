@@ -11,11 +11,19 @@ namespace batchrect {
 // D = QP - FL is written out as (QP - FL) at every use, in the order below.
 void DUREKT02(const double& T, const double* Y, double* F, Column& col) {
   if (col.team != nullptr) {
-    col.team->evaluate(T, Y, F, col);
+    col.team->evaluate(T, nullptr, Y, F, col);
     return;
   }
   RAVID02(Y, col);
   column_slopes(T, Y, F, col);
+}
+
+void ColumnRhs::formed(const double& x, const ElementWise& form, int n, const double* y, double* f) {
+  if (col_.team != nullptr && n == col_.MTAR * NKOMP) {
+    col_.team->evaluate(x, &form, y, f, col_);
+    return;
+  }
+  Rhs::formed(x, form, n, y, f);
 }
 
 void column_slopes(const double& T, const double* Y, double* F, const Column& col) {

@@ -22,6 +22,8 @@ class ColumnRhs : public Rhs {
  public:
   explicit ColumnRhs(Column& col) : col_(col) {}
   void operator()(const double& x, const double* y, double* f) override { DUREKT02(x, y, f, col_); }
+  // With a team, each thread forms the stages it searches.
+  void formed(const double& x, const ElementWise& form, int n, const double* y, double* f) override;
 
  private:
   Column& col_;

@@ -36,26 +36,37 @@ void D02YAF(const double& X, const double& H, const int& N, double* Y, Rhs& FCN,
   double* wk = W + (NCW - 1) * LDW;
   double xs;  // the stage abscissa handed to FCN
 
-  for (int i = 0; i < N; ++i) w3[i] = (THIRD * H) * f1[i] + Y[i];
+  // Each stage's abscissa is handed to FCN with the stage values it forms element by
+  // element, so a model that shares its evaluation out forms them where it evaluates.
+  const double h = H;
+  const ElementWiseOf second([=](int b, int e) {
+    for (int i = b; i < e; ++i) w3[i] = (THIRD * h) * f1[i] + Y[i];
+  });
   xs = X + THIRD * H;
-  FCN(xs, w3, w6);  // f2
+  FCN.formed(xs, second, N, w3, w6);  // f2
 
-  for (int i = 0; i < N; ++i) w3[i] = (f1[i] + w6[i]) * (SIXTH * H) + Y[i];
+  const ElementWiseOf third([=](int b, int e) {
+    for (int i = b; i < e; ++i) w3[i] = (f1[i] + w6[i]) * (SIXTH * h) + Y[i];
+  });
   xs = X + THIRD * H;
-  FCN(xs, w3, w6);  // f3
+  FCN.formed(xs, third, N, w3, w6);  // f3
 
-  for (int i = 0; i < N; ++i) w2[i] = (THREE_EIGHTHS * w6[i] + EIGHTH * f1[i]) * H + Y[i];
+  const ElementWiseOf fourth([=](int b, int e) {
+    for (int i = b; i < e; ++i) w2[i] = (THREE_EIGHTHS * w6[i] + EIGHTH * f1[i]) * h + Y[i];
+  });
   xs = X + HALF * H;
-  FCN(xs, w2, w3);  // f4
+  FCN.formed(xs, fourth, N, w2, w3);  // f4
 
-  for (int i = 0; i < N; ++i) {
-    const double f3 = w6[i];
-    const double f4 = w3[i];
-    wk[i] = THREE_HALVES * f3 + (-(THIRD * f1[i]) - FOUR_THIRDS * f4);
-    w2[i] = (TWO * f4 + (HALF * f1[i] - THREE_HALVES * f3)) * H + Y[i];
-  }
+  const ElementWiseOf fifth([=](int b, int e) {
+    for (int i = b; i < e; ++i) {
+      const double f3 = w6[i];
+      const double f4 = w3[i];
+      wk[i] = THREE_HALVES * f3 + (-(THIRD * f1[i]) - FOUR_THIRDS * f4);
+      w2[i] = (TWO * f4 + (HALF * f1[i] - THREE_HALVES * f3)) * h + Y[i];
+    }
+  });
   xs = X + H;
-  FCN(xs, w2, w6);  // f5
+  FCN.formed(xs, fifth, N, w2, w6);  // f5
 
   const double noise_scale = std::fabs(H) * (FIFTH * 30.0 * X02AJF());
   for (int i = 0; i < N; ++i) {

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -274,6 +276,39 @@ TEST(ColumnEquations, ATeamGivesTheDerivativesOfOneThread) {
       for (int k = 0; k < MTAR * NKOMP; ++k) ASSERT_EQ(F[k], want[k]) << threads << " threads, " << k;
       for (int j = 0; j < MTAR; ++j) ASSERT_EQ(tall.col.TBOIL[j], alone.col.TBOIL[j]) << threads << " threads";
       EXPECT_EQ(tall.col.SUMP, alone.col.SUMP);
+      EXPECT_EQ(tall.col.NRES, alone.col.NRES * evaluation);
+    }
+    tall.col.team = nullptr;
+  }
+}
+
+// The stage values formed element by element on the team's threads, where each block is
+// evaluated, are those formed first on one thread, and so are the derivatives from them.
+TEST(ColumnEquations, ATeamFormsTheStageValuesWhereItEvaluatesThem) {
+  TallColumn alone;
+  const int MTAR = TallColumn::kStages;
+  const int N = MTAR * NKOMP;
+  double slope[N], formed_alone[N], want[N];
+  for (int k = 0; k < N; ++k) slope[k] = 1.0e-3 * (k % 7) - 2.0e-3;
+  for (int k = 0; k < N; ++k) formed_alone[k] = 0.1 * slope[k] + alone.Y[k];
+  DUREKT02(25.0, formed_alone, want, alone.col);
+  for (int threads = 1; threads <= 7; ++threads) {
+    TallColumn tall;
+    StageTeam team(threads);
+    tall.col.team = &team;
+    ColumnRhs rhs(tall.col);
+    double formed[N], F[N];
+    // Every block but the lowest is formed late, so a thread that read the stage above
+    // its block before the caller's last pass would read it unformed.
+    const ElementWiseOf form([&](int b, int e) {
+      if (b > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      for (int i = b; i < e; ++i) formed[i] = 0.1 * slope[i] + tall.Y[i];
+    });
+    for (int evaluation = 1; evaluation <= 3; ++evaluation) {
+      for (int k = 0; k < N; ++k) formed[k] = F[k] = -1.0;
+      rhs.formed(25.0, form, N, formed, F);
+      for (int k = 0; k < N; ++k) ASSERT_EQ(formed[k], formed_alone[k]) << threads << " threads, " << k;
+      for (int k = 0; k < N; ++k) ASSERT_EQ(F[k], want[k]) << threads << " threads, " << k;
       EXPECT_EQ(tall.col.NRES, alone.col.NRES * evaluation);
     }
     tall.col.team = nullptr;

@@ -38,7 +38,7 @@ TEST(Threads, TallColumnSameBytesWithAnyNumberOfThreads) {
   const testing::RunResult one = testing::run_in_folder(files, {"--threads", "1", "task06.txt"});
   ASSERT_EQ(one.exit_status, 0) << one.console;
   const char* outputs[] = {"cut1.txt", "cut2.txt", "rep.txt", "cut1.bmp", "cut2.bmp"};
-  for (const char* threads : {"2", "3", "4", "7"}) {
+  for (const char* threads : {"2", "3", "4", "7", "8"}) {
     const testing::RunResult many = testing::run_in_folder(files, {"--threads", threads, "task06.txt"});
     ASSERT_EQ(many.exit_status, 0) << many.console;
     EXPECT_EQ(console_without_clock(many.output), console_without_clock(one.output)) << threads << " threads";

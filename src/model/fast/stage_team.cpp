@@ -139,9 +139,15 @@ void StageTeam::claim_blocks(std::uint32_t evaluation) {
     const int b = next_of(ticket);
     const int first = block_begin(b);
     const int end = block_begin(b + 1);
+    if (form_ != nullptr) (*form_)(first * NKOMP, end * NKOMP);
     blocks_[b].tally = StageTally();
     search_stages(X_, *col_, first, end, blocks_[b].tally);
-    if (F_ != nullptr) column_slopes_of_stages(*T_, X_, F_, *col_, first == 0 ? 0 : first + 1, end);
+    if (F_ != nullptr) {
+      // Stage j needs the vapour of stage j - 1 and the liquid of stage j + 1.
+      const int low = first == 0 ? 0 : first + 1;
+      const int high = form_ != nullptr && end < col_->MTAR ? end - 1 : end;
+      if (low < high) column_slopes_of_stages(*T_, X_, F_, *col_, low, high);
+    }
     blocks_done_.fetch_add(1, std::memory_order_acq_rel);
     ticket = ticket_.load(std::memory_order_acquire);
   }
@@ -202,19 +208,26 @@ void StageTeam::search(const double* X, Column& col) {
   col_ = &col;
   T_ = nullptr;
   F_ = nullptr;
+  form_ = nullptr;
   run_evaluation();
 }
 
-void StageTeam::evaluate(const double& T, const double* X, double* F, Column& col) {
+void StageTeam::evaluate(const double& T, const ElementWise* form, const double* X, double* F,
+                         Column& col) {
   X_ = X;
   col_ = &col;
   T_ = &T;
   F_ = F;
+  form_ = form;
   const int block_count = run_evaluation();
-  // The first stage of every block but the first, now that the stage below it is known.
-  for (int b = 1; b < block_count; ++b) {
+  // The stages left at the blocks' edges, now that every block is searched and formed.
+  for (int b = 0; b < block_count; ++b) {
     const int first = block_begin(b);
-    column_slopes_of_stages(T, X, F, col, first, first + 1);
+    const int end = block_begin(b + 1);
+    if (b > 0) column_slopes_of_stages(T, X, F, col, first, first + 1);
+    if (form != nullptr && end < col.MTAR && (b == 0 || end - 1 > first)) {
+      column_slopes_of_stages(T, X, F, col, end - 1, end);
+    }
   }
 }
 

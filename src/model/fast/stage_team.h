@@ -18,6 +18,7 @@
 
 #include "model/column.h"
 #include "model/fast/stage_searches.h"
+#include "solvers/rhs.h"
 
 namespace batchrect {
 
@@ -47,7 +48,10 @@ class StageTeam {
   // derivatives F at time T. The thread that searches a block of stages computes the
   // derivatives of all of them but the block's first, whose stage below may be another
   // thread's; the caller computes those once every block is done.
-  void evaluate(const double& T, const double* X, double* F, Column& col);
+  // With `form`, the thread of a block first forms X over the block's elements (the
+  // state's indices of its stages), and the caller also computes the derivatives of each
+  // block's last stage, whose stage above may be formed elsewhere.
+  void evaluate(const double& T, const ElementWise* form, const double* X, double* F, Column& col);
 
  private:
   struct alignas(64) Block {
@@ -71,6 +75,8 @@ class StageTeam {
   Column* col_ = nullptr;
   const double* T_ = nullptr;  // the time of the derivatives; none: searches alone
   double* F_ = nullptr;        // where the derivatives go
+  const ElementWise* form_ = nullptr;  // what forms X before a block is searched; none: X is
+                                       // formed already
   int block_count_ = 1;
   int quanta_ = 1;  // the column's stages in whole quanta (the last one may be short)
 
