@@ -97,12 +97,13 @@ int stage_threads(int asked, int MTAR) {
 
 StageTeam::StageTeam(int threads) : threads_(threads < 1 ? 1 : threads) {
   blocks_ = new Block[BLOCKS_PER_THREAD * threads_];
+  shares_ = new Share[threads_];
   helpers_ = new std::thread[threads_ - 1];
   // The helpers take no signals: those go to the thread that runs the program.
   sigset_t all, saved;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &saved);
-  for (int p = 1; p < threads_; ++p) helpers_[p - 1] = std::thread(&StageTeam::helper_loop, this);
+  for (int p = 1; p < threads_; ++p) helpers_[p - 1] = std::thread(&StageTeam::helper_loop, this, p);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
@@ -123,37 +124,45 @@ StageTeam::~StageTeam() {
   wake_all(posted_);
   for (int p = 1; p < threads_; ++p) helpers_[p - 1].join();
   delete[] helpers_;
+  delete[] shares_;
   delete[] blocks_;
 }
 
-// A claim succeeds only while the ticket still names this evaluation and has a block
-// left; a successful claim sees everything published with the ticket.
-void StageTeam::claim_blocks(std::uint32_t evaluation) {
-  std::uint64_t ticket = ticket_.load(std::memory_order_acquire);
-  for (;;) {
-    if (evaluation_of(ticket) != evaluation || next_of(ticket) >= count_of(ticket)) return;
-    if (!ticket_.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
+// A claim succeeds only while the share still names this evaluation and has a block
+// left; a successful claim sees everything published with the share.
+void StageTeam::claim_blocks(std::uint32_t evaluation, int self) {
+  for (int k = 0; k < threads_; ++k) {
+    const int owner = self + k < threads_ ? self + k : self + k - threads_;
+    std::atomic<std::uint64_t>& share = shares_[owner].word;
+    std::uint64_t word = share.load(std::memory_order_acquire);
+    for (;;) {
+      if (evaluation_of(word) != evaluation || next_of(word) >= count_of(word)) break;
+      if (!share.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
                                        std::memory_order_acquire)) {
-      continue;  // ticket now holds the current value
+        continue;  // word now holds the current value
+      }
+      search_block(next_of(word));
+      word = share.load(std::memory_order_acquire);
     }
-    const int b = next_of(ticket);
-    const int first = block_begin(b);
-    const int end = block_begin(b + 1);
-    if (form_ != nullptr) (*form_)(first * NKOMP, end * NKOMP);
-    blocks_[b].tally = StageTally();
-    search_stages(X_, *col_, first, end, blocks_[b].tally);
-    if (F_ != nullptr) {
-      // Stage j needs the vapour of stage j - 1 and the liquid of stage j + 1.
-      const int low = first == 0 ? 0 : first + 1;
-      const int high = form_ != nullptr && end < col_->MTAR ? end - 1 : end;
-      if (low < high) column_slopes_of_stages(*T_, X_, F_, *col_, low, high);
-    }
-    blocks_done_.fetch_add(1, std::memory_order_acq_rel);
-    ticket = ticket_.load(std::memory_order_acquire);
   }
 }
 
-void StageTeam::helper_loop() {
+void StageTeam::search_block(int b) {
+  const int first = block_begin(b);
+  const int end = block_begin(b + 1);
+  if (form_ != nullptr) (*form_)(first * NKOMP, end * NKOMP);
+  blocks_[b].tally = StageTally();
+  search_stages(X_, *col_, first, end, blocks_[b].tally);
+  if (F_ != nullptr) {
+    // Stage j needs the vapour of stage j - 1 and the liquid of stage j + 1.
+    const int low = first == 0 ? 0 : first + 1;
+    const int high = form_ != nullptr && end < col_->MTAR ? end - 1 : end;
+    if (low < high) column_slopes_of_stages(*T_, X_, F_, *col_, low, high);
+  }
+  blocks_done_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void StageTeam::helper_loop(int self) {
   std::uint32_t seen = 0;
   for (;;) {
     // Spin for the next evaluation, then sleep until it is posted.
@@ -172,7 +181,7 @@ void StageTeam::helper_loop() {
     }
     seen = now;
     if (stop_.load()) return;
-    claim_blocks(now);
+    claim_blocks(now, self);
   }
 }
 
@@ -188,12 +197,17 @@ int StageTeam::run_evaluation() {
   const int block_count = block_count_;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
+  for (int p = 0; p < threads_; ++p) {
+    const std::uint64_t first = static_cast<std::uint64_t>(p * block_count / threads_);
+    const std::uint64_t end = static_cast<std::uint64_t>((p + 1) * block_count / threads_);
+    shares_[p].word.store(evaluation << 32 | end << 16 | first, std::memory_order_release);
+  }
   ticket_.store(evaluation << 32 | static_cast<std::uint64_t>(block_count) << 16,
                 std::memory_order_release);
   // Sequentially consistent, against the sleepers' count.
   posted_.store(static_cast<std::uint32_t>(evaluation));
   if (sleepers_.load() > 0) wake_all(posted_);
-  claim_blocks(static_cast<std::uint32_t>(evaluation));
+  claim_blocks(static_cast<std::uint32_t>(evaluation), 0);
   while (blocks_done_.load(std::memory_order_acquire) != block_count) spin_pause();
 
   std::uint64_t evaluations = 0;

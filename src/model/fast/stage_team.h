@@ -57,9 +57,17 @@ class StageTeam {
   struct alignas(64) Block {
     StageTally tally;
   };
-  void helper_loop();
-  // Searches blocks of evaluation `evaluation` until none is left.
-  void claim_blocks(std::uint32_t evaluation);
+  // The blocks of one thread's share that are left to claim: the evaluation's number
+  // (high 32 bits), the end of the share (16 bits) and its next block (low 16 bits).
+  struct alignas(64) Share {
+    std::atomic<std::uint64_t> word{0};
+  };
+  void helper_loop(int self);
+  // Searches blocks of evaluation `evaluation` until none is left: those of its own share
+  // first, then those left in the others' shares.
+  void claim_blocks(std::uint32_t evaluation, int self);
+  // Forms, searches and differentiates block b of the evaluation posted.
+  void search_block(int b);
   // Posts the evaluation of the job set in X_, col_, T_ and F_, takes blocks of it and
   // waits for the others; returns the number of blocks.
   int run_evaluation();
@@ -69,6 +77,7 @@ class StageTeam {
   int threads_ = 1;
   std::thread* helpers_ = nullptr;
   Block* blocks_ = nullptr;  // room for the most blocks an evaluation is cut into
+  Share* shares_ = nullptr;  // one per thread, the caller's first
 
   // The evaluation being shared out: constant while any of its blocks is searched.
   const double* X_ = nullptr;
@@ -80,9 +89,11 @@ class StageTeam {
   int block_count_ = 1;
   int quanta_ = 1;  // the column's stages in whole quanta (the last one may be short)
 
-  // The hand-over in one word: the evaluation's number (high 32 bits), its count of
-  // blocks (16 bits) and the next block to claim (low 16 bits). A claim names the
-  // evaluation it is for, so a helper that comes late never takes a block of the next.
+  // The evaluation posted: its number (high 32 bits) and its count of blocks (16 bits).
+  // Thread p's share is a run of consecutive blocks, the same every evaluation, so the
+  // stages a thread forms, searches and differentiates stay in its cache from one
+  // evaluation to the next. A claim names the evaluation it is for, so a helper that comes
+  // late never takes a block of the next.
   alignas(64) std::atomic<std::uint64_t> ticket_{0};
   alignas(64) std::atomic<int> blocks_done_{0};
   std::atomic<bool> stop_{false};
