@@ -90,6 +90,10 @@ def main():
         f"{'x' + str(n):>9}" for n in a.threads if n != a.threads[0])
     print(f"least of {a.rounds} rounds, {unit}; speed-up against {a.threads[0]} thread(s)")
     print(head)
+    missing = [k for k in ((s, n) for s in a.stages for n in a.threads) if k not in best]
+    if missing:
+        raise SystemExit(f"no time for (stages, threads) {missing}: bench_micro registers BM_D02YAF_team "
+                         "for 12, 16, 24, 32, 48, 64 and 100 stages on 1 to 4 threads")
     for s in a.stages:
         row = f"{s:>6}" + "".join(f"{best[(s, n)]:>14.3f}" for n in a.threads)
         row += "".join(f"{best[(s, a.threads[0])] / best[(s, n)]:>9.2f}" for n in a.threads if n != a.threads[0])

@@ -35,22 +35,20 @@ namespace {
 // on 2. So a thread for every 12 stages.
 constexpr int MIN_STAGES_PER_THREAD = 12;
 
-// An evaluation is cut into about BLOCKS_PER_THREAD blocks per thread, so that a thread
-// that starts late or runs slow leaves little to wait for. Every block but the last holds
-// a whole number of QUANTUM stages, and the blocks' lengths differ by at most a quantum.
-// The searches of a thread cost about the same per stage from four stages on whatever
-// their number, so the quantum is one stage; searches that run a fixed number of lanes
-// side by side want it to be that number. Both can be set for a variant build
-// (-DBATCHRECT_TEAM_BLOCKS=B, -DBATCHRECT_TEAM_QUANTUM=Q).
-#ifndef BATCHRECT_TEAM_BLOCKS
-#define BATCHRECT_TEAM_BLOCKS 3
+// An evaluation is cut into blocks of BLOCK_STAGES consecutive stages (the last one may
+// have fewer). The searches of one thread take least time per stage in runs of three
+// (bench_micro --benchmark_filter='BM_RAVID02/[1-6]$': one stage about 1.0 us, three 1.4,
+// four 2.9, six 4.2), and short blocks let a thread that starts late or runs slow leave
+// little to wait for; searches that run a fixed number of lanes side by side want blocks
+// of that many stages. A variant is built with -DBATCHRECT_TEAM_BLOCK_STAGES=N.
+#ifndef BATCHRECT_TEAM_BLOCK_STAGES
+#define BATCHRECT_TEAM_BLOCK_STAGES 3
 #endif
-#ifndef BATCHRECT_TEAM_QUANTUM
-#define BATCHRECT_TEAM_QUANTUM 1
-#endif
-constexpr int BLOCKS_PER_THREAD = BATCHRECT_TEAM_BLOCKS;
-constexpr int QUANTUM = BATCHRECT_TEAM_QUANTUM;
-static_assert(BLOCKS_PER_THREAD >= 1 && QUANTUM >= 1, "a block holds at least one stage");
+constexpr int BLOCK_STAGES = BATCHRECT_TEAM_BLOCK_STAGES;
+static_assert(BLOCK_STAGES >= 1, "a block holds at least one stage");
+// The most blocks of a column: the stages a task may name (one more than the model
+// holds, which the task's check refuses) in whole blocks.
+constexpr int MAX_BLOCKS = (MAXTAR + 1 + BLOCK_STAGES - 1) / BLOCK_STAGES;
 
 // How many pauses a helper spins for the next evaluation before it goes to sleep: long
 // enough to bridge the integrator's own work between two evaluations of a step, short
@@ -96,7 +94,7 @@ int stage_threads(int asked, int MTAR) {
 }
 
 StageTeam::StageTeam(int threads) : threads_(threads < 1 ? 1 : threads) {
-  blocks_ = new Block[BLOCKS_PER_THREAD * threads_];
+  blocks_ = new Block[MAX_BLOCKS];
   shares_ = new Share[threads_];
   helpers_ = new std::thread[threads_ - 1];
   // The helpers take no signals: those go to the thread that runs the program.
@@ -186,15 +184,13 @@ void StageTeam::helper_loop(int self) {
 }
 
 int StageTeam::block_begin(int b) const {
-  const int first = QUANTUM * (b * quanta_ / block_count_);
+  const int first = b * BLOCK_STAGES;
   return first < col_->MTAR ? first : col_->MTAR;
 }
 
 int StageTeam::run_evaluation() {
   const int MTAR = col_->MTAR;
-  quanta_ = (MTAR + QUANTUM - 1) / QUANTUM;
-  block_count_ = BLOCKS_PER_THREAD * threads_ < quanta_ ? BLOCKS_PER_THREAD * threads_ : quanta_;
-  const int block_count = block_count_;
+  const int block_count = (MTAR + BLOCK_STAGES - 1) / BLOCK_STAGES;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
   for (int p = 0; p < threads_; ++p) {

@@ -86,8 +86,6 @@ class StageTeam {
   double* F_ = nullptr;        // where the derivatives go
   const ElementWise* form_ = nullptr;  // what forms X before a block is searched; none: X is
                                        // formed already
-  int block_count_ = 1;
-  int quanta_ = 1;  // the column's stages in whole quanta (the last one may be short)
 
   // The evaluation posted: its number (high 32 bits) and its count of blocks (16 bits).
   // Thread p's share is a run of consecutive blocks, the same every evaluation, so the
