@@ -4,6 +4,7 @@
 #include "model/durekt02.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <climits>
@@ -241,8 +242,26 @@ void StageTeam::evaluate(const double& T, const ElementWise* form, const double*
   }
 }
 
+namespace {
+// The processors this process may run on (taskset, a container's share): a helper beyond
+// them waits for a processor while the others wait for its blocks at every evaluation.
+int usable_processors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n >= 1) return n;
+  }
+#endif
+  const unsigned n = std::thread::hardware_concurrency();
+  return n >= 1 && n <= static_cast<unsigned>(MAXTHREADS) ? static_cast<int>(n) : MAXTHREADS;
+}
+}  // namespace
+
 StageTeamScope::StageTeamScope(Column& col, int asked, int MTAR) : col_(col) {
-  const int n = stage_threads(asked, MTAR);
+  int n = stage_threads(asked, MTAR);
+  const int usable = usable_processors();
+  if (n > usable) n = usable;
   if (n > 1) {
     team_ = new StageTeam(n);
     col_.team = team_;

@@ -102,7 +102,8 @@ class StageTeam {
 };
 
 // A team for a run's column when one is worth it, hung on the column for RAVID02 for as
-// long as this object lives.
+// long as this object lives: the threads stage_threads gives, but no more than the
+// processors the process may run on.
 class StageTeamScope {
  public:
   StageTeamScope(Column& col, int asked, int MTAR);
