@@ -30,26 +30,32 @@ namespace {
 // Stages a thread needs for its share to outweigh the hand-over: the searches of a stage
 // take about half a microsecond per evaluation, handing a share over and collecting it
 // about one, and a helper the system does not run at once holds up the whole evaluation.
-// On a shared host (bench_micro --benchmark_filter=RAVID02_team, least of 5) two threads
-// lose on 8, 12 and 16 stages and gain at most a tenth from 32 on; on a quiet one 8 to 12
-// stages gained 1.1 to 1.4 times on 2 to 3 threads and 16 stages on 4 threads no more than
-// on 2. So a thread for every 12 stages.
+// A Merson step over a team (bench/team_curve.py --micro, least of 5, a shared host):
+// 12 stages a thread gain 1.15 to 1.66 times on 2 threads (24 stages) and 2.1 to 2.4 on
+// 4 (48 stages); fewer a thread gain less and less surely, and whole runs less again
+// (their records, charts and start-up are the caller's alone). So a thread for every 12
+// stages.
 constexpr int MIN_STAGES_PER_THREAD = 12;
 
-// An evaluation is cut into blocks of BLOCK_STAGES consecutive stages (the last one may
-// have fewer). The searches of one thread take least time per stage in runs of three
-// (bench_micro --benchmark_filter='BM_RAVID02/[1-6]$': one stage about 1.0 us, three 1.4,
-// four 2.9, six 4.2), and short blocks let a thread that starts late or runs slow leave
-// little to wait for; searches that run a fixed number of lanes side by side want blocks
-// of that many stages. A variant is built with -DBATCHRECT_TEAM_BLOCK_STAGES=N.
-#ifndef BATCHRECT_TEAM_BLOCK_STAGES
-#define BATCHRECT_TEAM_BLOCK_STAGES 3
+// An evaluation is cut into about BLOCKS_PER_THREAD blocks of consecutive stages per
+// thread, of at least MIN_BLOCK_STAGES stages each (the last block may have fewer): few
+// enough that claiming them costs little, enough that a thread that starts late or runs
+// slow leaves little to wait for. A thread's searches cost about the same per stage from
+// three stages on (bench_micro --benchmark_filter='BM_RAVID02/[1-9]$'); searches that run
+// a fixed number of lanes side by side want blocks of a whole number of lanes. Variants
+// are built with -DBATCHRECT_TEAM_BLOCKS=B and -DBATCHRECT_TEAM_MIN_BLOCK=S.
+#ifndef BATCHRECT_TEAM_BLOCKS
+#define BATCHRECT_TEAM_BLOCKS 3
 #endif
-constexpr int BLOCK_STAGES = BATCHRECT_TEAM_BLOCK_STAGES;
-static_assert(BLOCK_STAGES >= 1, "a block holds at least one stage");
+#ifndef BATCHRECT_TEAM_MIN_BLOCK
+#define BATCHRECT_TEAM_MIN_BLOCK 3
+#endif
+constexpr int BLOCKS_PER_THREAD = BATCHRECT_TEAM_BLOCKS;
+constexpr int MIN_BLOCK_STAGES = BATCHRECT_TEAM_MIN_BLOCK;
+static_assert(BLOCKS_PER_THREAD >= 1 && MIN_BLOCK_STAGES >= 1, "a block holds at least one stage");
 // The most blocks of a column: the stages a task may name (one more than the model
 // holds, which the task's check refuses) in whole blocks.
-constexpr int MAX_BLOCKS = (MAXTAR + 1 + BLOCK_STAGES - 1) / BLOCK_STAGES;
+constexpr int MAX_BLOCKS = (MAXTAR + 1 + MIN_BLOCK_STAGES - 1) / MIN_BLOCK_STAGES;
 
 // How many pauses a helper spins for the next evaluation before it goes to sleep: long
 // enough to bridge the integrator's own work between two evaluations of a step, short
@@ -130,6 +136,7 @@ StageTeam::~StageTeam() {
 // A claim succeeds only while the share still names this evaluation and has a block
 // left; a successful claim sees everything published with the share.
 void StageTeam::claim_blocks(std::uint32_t evaluation, int self) {
+  int done = 0;  // counted once at the end, so the threads share that word once each
   for (int k = 0; k < threads_; ++k) {
     const int owner = self + k < threads_ ? self + k : self + k - threads_;
     std::atomic<std::uint64_t>& share = shares_[owner].word;
@@ -141,9 +148,11 @@ void StageTeam::claim_blocks(std::uint32_t evaluation, int self) {
         continue;  // word now holds the current value
       }
       search_block(next_of(word));
+      ++done;
       word = share.load(std::memory_order_acquire);
     }
   }
+  if (done > 0) blocks_done_.fetch_add(done, std::memory_order_acq_rel);
 }
 
 void StageTeam::search_block(int b) {
@@ -158,7 +167,6 @@ void StageTeam::search_block(int b) {
     const int high = form_ != nullptr && end < col_->MTAR ? end - 1 : end;
     if (low < high) column_slopes_of_stages(*T_, X_, F_, *col_, low, high);
   }
-  blocks_done_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void StageTeam::helper_loop(int self) {
@@ -185,13 +193,15 @@ void StageTeam::helper_loop(int self) {
 }
 
 int StageTeam::block_begin(int b) const {
-  const int first = b * BLOCK_STAGES;
+  const int first = b * block_stages_;
   return first < col_->MTAR ? first : col_->MTAR;
 }
 
 int StageTeam::run_evaluation() {
   const int MTAR = col_->MTAR;
-  const int block_count = (MTAR + BLOCK_STAGES - 1) / BLOCK_STAGES;
+  block_stages_ = (MTAR + BLOCKS_PER_THREAD * threads_ - 1) / (BLOCKS_PER_THREAD * threads_);
+  if (block_stages_ < MIN_BLOCK_STAGES) block_stages_ = MIN_BLOCK_STAGES;
+  const int block_count = (MTAR + block_stages_ - 1) / block_stages_;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
   for (int p = 0; p < threads_; ++p) {

@@ -84,6 +84,7 @@ class StageTeam {
   Column* col_ = nullptr;
   const double* T_ = nullptr;  // the time of the derivatives; none: searches alone
   double* F_ = nullptr;        // where the derivatives go
+  int block_stages_ = 1;       // stages in a block (the last one may have fewer)
   const ElementWise* form_ = nullptr;  // what forms X before a block is searched; none: X is
                                        // formed already
 
