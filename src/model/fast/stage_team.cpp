@@ -40,15 +40,17 @@ constexpr int MIN_STAGES_PER_THREAD = 12;
 // An evaluation is cut into about BLOCKS_PER_THREAD blocks of consecutive stages per
 // thread, of at least MIN_BLOCK_STAGES stages each (the last block may have fewer): few
 // enough that claiming them costs little, enough that a thread that starts late or runs
-// slow leaves little to wait for. A thread's searches cost about the same per stage from
-// three stages on (bench_micro --benchmark_filter='BM_RAVID02/[1-9]$'); searches that run
-// a fixed number of lanes side by side want blocks of a whole number of lanes. Variants
-// are built with -DBATCHRECT_TEAM_BLOCKS=B and -DBATCHRECT_TEAM_MIN_BLOCK=S.
+// slow leaves little to wait for. Where the searches run in eight vector lanes, two
+// blocks of lanes side by side, a block of fewer than sixteen stages leaves lanes idle:
+// whole runs (bench/team_curve.py --cpus 2-5 --rounds 4, two sessions) gained most with
+// at least 16 stages a block, against 3, 8 and 24 (24 stages on 2 threads 1.27-1.42
+// times against 0.89-0.97 with 3; 64 stages on 4 threads 2.12-2.56 against 1.40-1.78).
+// Variants are built with -DBATCHRECT_TEAM_BLOCKS=B and -DBATCHRECT_TEAM_MIN_BLOCK=S.
 #ifndef BATCHRECT_TEAM_BLOCKS
 #define BATCHRECT_TEAM_BLOCKS 3
 #endif
 #ifndef BATCHRECT_TEAM_MIN_BLOCK
-#define BATCHRECT_TEAM_MIN_BLOCK 3
+#define BATCHRECT_TEAM_MIN_BLOCK 16
 #endif
 constexpr int BLOCKS_PER_THREAD = BATCHRECT_TEAM_BLOCKS;
 constexpr int MIN_BLOCK_STAGES = BATCHRECT_TEAM_MIN_BLOCK;
