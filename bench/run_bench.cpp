@@ -8,8 +8,10 @@
 // and charts are written once more from the state the run ended with, which times
 // the record writing and the chart rendering on their own.
 //
-// Usage: bench_run [example] [large] [--reps N] [--threads N]   (both tasks when none is
-// named; --threads is handed to the program, default 1)
+// Usage: bench_run [example] [large] [--reps N] [--threads N] [--pow-around]   (both tasks
+// when none is named; --threads is handed to the program, default 1; --pow-around times the
+// power just before and after each run instead of on a thread beside it, for runs pinned
+// with taskset to the processors they use)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,7 +137,12 @@ double median_of(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void bench_task(const Task& task, int reps, int threads) {
+// The power's cost around a run: the least of a few timed passes just before it and just
+// after it, on the processors the run is pinned to, averaged. Nothing runs beside the
+// program, so on a single processor the run and the power share it in turn.
+double pow_around(double before) { return 0.5 * (before + pow10_nanoseconds()); }
+
+void bench_task(const Task& task, int reps, int threads, bool around) {
   const std::string folder =
       (fs::temp_directory_path() / ("batchrect_bench_" + std::to_string(getpid()) + "_" + task.name)).string();
   fs::remove_all(folder);
@@ -144,9 +151,17 @@ void bench_task(const Task& task, int reps, int threads) {
 
   // In this process first: the count of residual evaluations.
   auto run = std::make_unique<Run>();
-  sampler.start();
-  const double inproc = run_in_process(folder, *run, threads);
-  const double inproc_pow = sampler.stop();
+  double inproc_pow = 0.0;
+  double inproc = 0.0;
+  if (around) {
+    const double before = pow10_nanoseconds();
+    inproc = run_in_process(folder, *run, threads);
+    inproc_pow = pow_around(before);
+  } else {
+    sampler.start();
+    inproc = run_in_process(folder, *run, threads);
+    inproc_pow = sampler.stop();
+  }
   const unsigned long long nres = run->column.NRES;
   const double powers = static_cast<double>(nres) * 10.0;
 
@@ -154,9 +169,17 @@ void bench_task(const Task& task, int reps, int threads) {
   std::vector<double> walls, ratios, pows;
   long max_rss_kib = 0;
   for (int r = 0; r < reps; ++r) {
-    sampler.start();
-    const ProcessFigures f = run_process(folder, threads);
-    const double pow_ns = sampler.stop();
+    double pow_ns = 0.0;
+    ProcessFigures f;
+    if (around) {
+      const double before = pow10_nanoseconds();
+      f = run_process(folder, threads);
+      pow_ns = pow_around(before);
+    } else {
+      sampler.start();
+      f = run_process(folder, threads);
+      pow_ns = sampler.stop();
+    }
     walls.push_back(f.wall);
     pows.push_back(pow_ns);
     ratios.push_back(f.wall / (powers * pow_ns * 1e-9));
@@ -172,7 +195,8 @@ void bench_task(const Task& task, int reps, int threads) {
               *std::min_element(walls.begin(), walls.end()));
   std::printf("  peak resident memory %10.2f MiB\n", max_rss_kib / 1024.0);
   std::printf("  residual evaluations %10llu\n", nres);
-  std::printf("  std::pow(10.0, e)    %10.2f ns   timed alongside the runs\n", pow_ns);
+  std::printf("  std::pow(10.0, e)    %10.2f ns   timed %s\n", pow_ns,
+              around ? "just before and after each run" : "alongside the runs");
   std::printf("  floor                %10.3f s    residual evaluations x 10 x one power\n", powers * pow_ns * 1e-9);
   std::printf("  ratio to the floor   %10.3f      median over the runs\n", median_of(ratios));
   std::printf("  in this process      %10.3f s    ratio %.3f\n", inproc, inproc / (powers * inproc_pow * 1e-9));
@@ -189,20 +213,22 @@ int main(int argc, char** argv) {
   bool example = false, large = false;
   int reps = 0;
   int threads = 1;
+  bool around = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "example") == 0) example = true;
     else if (std::strcmp(argv[i], "large") == 0) large = true;
     else if (std::strcmp(argv[i], "--reps") == 0 && i + 1 < argc) reps = std::atoi(argv[++i]);
     else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) threads = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--pow-around") == 0) around = true;
     else {
-      std::fprintf(stderr, "usage: bench_run [example] [large] [--reps N] [--threads N]\n");
+      std::fprintf(stderr, "usage: bench_run [example] [large] [--reps N] [--threads N] [--pow-around]\n");
       return 2;
     }
   }
   if (!example && !large) example = large = true;
   std::printf("std::pow(10.0, e) on a quiet core: %.2f ns\n", pow10_nanoseconds());
   if (threads < 1) threads = 1;
-  if (example) bench_task(example_task(), reps > 0 ? reps : 21, threads);
-  if (large) bench_task(large_task(), reps > 0 ? reps : 1, threads);
+  if (example) bench_task(example_task(), reps > 0 ? reps : 21, threads, around);
+  if (large) bench_task(large_task(), reps > 0 ? reps : 1, threads, around);
   return 0;
 }

@@ -54,6 +54,9 @@ constexpr int MIN_STAGES_PER_THREAD = 12;
 #endif
 constexpr int BLOCKS_PER_THREAD = BATCHRECT_TEAM_BLOCKS;
 constexpr int MIN_BLOCK_STAGES = BATCHRECT_TEAM_MIN_BLOCK;
+// Blocks are whole octets of stages, the eight lanes the searches fill at a time: a block of
+// 17 stages would search its last stage in an octet of its own.
+constexpr int LANE_STAGES = 8;
 static_assert(BLOCKS_PER_THREAD >= 1 && MIN_BLOCK_STAGES >= 1, "a block holds at least one stage");
 // The most blocks of a column: the stages a task may name (one more than the model
 // holds, which the task's check refuses) in whole blocks.
@@ -203,6 +206,7 @@ int StageTeam::run_evaluation() {
   const int MTAR = col_->MTAR;
   block_stages_ = (MTAR + BLOCKS_PER_THREAD * threads_ - 1) / (BLOCKS_PER_THREAD * threads_);
   if (block_stages_ < MIN_BLOCK_STAGES) block_stages_ = MIN_BLOCK_STAGES;
+  block_stages_ = (block_stages_ + LANE_STAGES - 1) / LANE_STAGES * LANE_STAGES;
   const int block_count = (MTAR + block_stages_ - 1) / block_stages_;
   blocks_done_.store(0, std::memory_order_relaxed);
   const std::uint64_t evaluation = (evaluation_of(ticket_.load()) + 1) & 0xffffffffu;
