@@ -26,52 +26,10 @@ void ColumnRhs::formed(const double& x, const ElementWise& form, int n, const do
   Rhs::formed(x, form, n, y, f);
 }
 
+// Every stage of the column (a column has at least one tray, so each stage is one of the
+// four kinds below).
 void column_slopes(const double& T, const double* Y, double* F, const Column& col) {
-  const double QP = col.QP;
-  const double FL = col.FL;
-  const int MTAR = col.MTAR;
-  const double* x = Y;
-  const double* y = col.YVAP;
-
-  // Cube (stage 1): liquid from the lowest tray in, its own vapour out, and an
-  // amount that shrinks by the distillate drawn.
-  for (int i = 0; i < NKOMP; ++i) {
-    const double a = FL * x[NKOMP + i];
-    const double b = (QP - FL) * x[i] + a;
-    const double c = b - QP * y[i];
-    const double d = col.LKUB - (QP - FL) * T;
-    F[i] = c / d;
-  }
-
-  // Trays 2..MTAR-2: vapour from the stage below, liquid from the stage above.
-  for (int j = 2; j <= MTAR - 2; ++j) {
-    const int o = (j - 1) * NKOMP;
-    for (int i = 0; i < NKOMP; ++i) {
-      const int k = o + i;
-      const double a = (x[k + NKOMP] - x[k]) * FL;
-      F[k] = ((y[k - NKOMP] - y[k]) * QP + a) / col.LZ;
-    }
-  }
-
-  // Top tray MTAR-1: its reflux has the composition of its own vapour.
-  {
-    const int o = (MTAR - 2) * NKOMP;
-    for (int i = 0; i < NKOMP; ++i) {
-      const int k = o + i;
-      const double a = (y[k] - x[k]) * FL;
-      F[k] = ((y[k - NKOMP] - y[k]) * QP + a) / col.LZ;
-    }
-  }
-
-  // Receiver MTAR: distillate of the top tray's vapour composition flows in.
-  {
-    const int o = (MTAR - 1) * NKOMP;
-    for (int i = 0; i < NKOMP; ++i) {
-      const int k = o + i;
-      const double e = (y[k - NKOMP] - x[k]) * (QP - FL);
-      F[k] = e / ((QP - FL) * T + col.LD);
-    }
-  }
+  column_slopes_of_stages(T, Y, F, col, 0, col.MTAR);
 }
 
 // Stage j (counting from 1) is the cube, a tray, the top tray or the receiver; each
