@@ -184,9 +184,9 @@ void BM_DUREKT02(benchmark::State& state) {
 }
 BENCHMARK(BM_DUREKT02)->Arg(6)->Arg(100);
 
-// One Merson step of 0.1 min over the column equations (four evaluations of them).
-void BM_D02YAF(benchmark::State& state) {
-  ColumnFixture fx(static_cast<int>(state.range(0)));
+// Merson steps of 0.1 min over the column equations of fx (four evaluations of them each),
+// every step from the fixture's state.
+void time_merson_steps(benchmark::State& state, ColumnFixture& fx) {
   ColumnRhs rhs(fx.col);
   const int N = fx.N();
   std::vector<double> W(static_cast<std::size_t>(N) * 7, 0.0);
@@ -200,6 +200,12 @@ void BM_D02YAF(benchmark::State& state) {
     benchmark::DoNotOptimize(Y.data());
   }
 }
+
+// One Merson step over the column equations.
+void BM_D02YAF(benchmark::State& state) {
+  ColumnFixture fx(static_cast<int>(state.range(0)));
+  time_merson_steps(state, fx);
+}
 BENCHMARK(BM_D02YAF)->Arg(6)->Arg(100);
 
 // The same step for S stages with the column's searches shared over a team of N threads
@@ -209,18 +215,7 @@ void BM_D02YAF_team(benchmark::State& state) {
   ColumnFixture fx(static_cast<int>(state.range(0)));
   StageTeam team(static_cast<int>(state.range(1)));
   fx.col.team = &team;
-  ColumnRhs rhs(fx.col);
-  const int N = fx.N();
-  std::vector<double> W(static_cast<std::size_t>(N) * 7, 0.0);
-  std::vector<double> Y(fx.Y);
-  const double X = 0.0;
-  const double H = 0.1;
-  rhs(X, fx.Y.data(), W.data());
-  for (auto _ : state) {
-    std::copy(fx.Y.begin(), fx.Y.begin() + N, Y.begin());
-    D02YAF(X, H, N, Y.data(), rhs, W.data(), N, 7);
-    benchmark::DoNotOptimize(Y.data());
-  }
+  time_merson_steps(state, fx);
   fx.col.team = nullptr;
 }
 BENCHMARK(BM_D02YAF_team)
